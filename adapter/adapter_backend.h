@@ -1,0 +1,47 @@
+// What a source of raw Ethernet frames must offer the adapter layer: enumerate interfaces, open
+// and close them, read their address, install the frame filter, send, and hand over received
+// frames without blocking. One backend serves at a time (libpcap, the simulated powerline, a
+// scripted one in tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// One classic BPF instruction: 16-bit code, true jump, false jump, 32-bit constant.
+struct FilterInstruction {
+  uint16_t code;
+  uint8_t jt;
+  uint8_t jf;
+  uint32_t k;
+};
+
+// Passes a frame whole when its ethertype is 0x887B and drops it otherwise.
+inline constexpr FilterInstruction kManagementFrameFilter[4] = {
+    {0x0028, 0, 0, 12},          // load the 16-bit word at offset 12 (the ethertype)
+    {0x0015, 0, 1, 0x0000887B},  // equal to 0x887B: go on, else skip one
+    {0x0006, 0, 0, 0xFFFFFFFF},  // accept the whole frame
+    {0x0006, 0, 0, 0},           // reject the frame
+};
+
+class AdapterBackend {
+ public:
+  virtual ~AdapterBackend() = default;
+  // Names of the host's adapters in a stable order; false when enumeration itself fails.
+  virtual bool Enumerate(std::vector<std::string>& names) = 0;
+  // Opens an adapter by name; a handle of 0 or above, -1 on failure.
+  virtual int Open(const std::string& name) = 0;
+  virtual void Close(int handle) = 0;
+  virtual bool QueryMac(int handle, uint8_t mac[6]) = 0;
+  virtual bool InstallFilter(int handle, const FilterInstruction* program, size_t count) = 0;
+  virtual bool SetPromiscuous(int handle, bool on) = 0;
+  virtual bool Send(int handle, const uint8_t* frame, size_t length) = 0;
+  // Copies the next received frame out without blocking; false when none is waiting.
+  virtual bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) = 0;
+};
+
+}  // namespace qs

@@ -1,0 +1,62 @@
+// The adapter layer the engine talks to: every host adapter opened (at most 8, in enumeration
+// order), 32 receive slots per adapter handed out lowest slot first, sends padded to 60 bytes and
+// refused above 1514, and traffic counters per adapter position that survive reopening.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "adapter/adapter_backend.h"
+
+namespace qs {
+
+constexpr int kReceiveSlotCount = 32;
+constexpr size_t kMinFrameLength = 60;
+constexpr size_t kMaxFrameLength = 1514;
+constexpr size_t kReceiveCapacity = 1500;
+
+// Status words of a receive slot.
+constexpr uint32_t kSlotFilled = 0;     // holds a frame, ready to be taken
+constexpr uint32_t kSlotTaken = 259;    // handed out, waiting to be reposted
+constexpr uint32_t kSlotPending = 997;  // posted, waiting for a frame
+
+// One posted receive.
+struct ReceiveRecord {
+  uint32_t adapter;  // adapter position, written when the frame is taken
+  uint32_t slot;     // 0 to 31, written when the frame is taken
+  uint32_t status;
+  uint32_t length;    // bytes of `frame` that were received
+  uint32_t capacity;  // 1500
+  uint8_t frame[1516];
+};
+
+// Installs the backend the adapters are opened through (closing any open adapters first).
+void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend);
+AdapterBackend* CurrentAdapterBackend();
+
+// Enumerates and opens every adapter, reads its MAC, installs the filter, switches it to
+// promiscuous reception and posts its 32 receives. Sets adapterCount. False when enumeration fails.
+bool OpenAllAdapters();
+// Closes every open adapter; adapterCount becomes 0. Always true.
+bool CloseAllAdapters();
+// Sends one whole Ethernet frame on adapter `position`.
+bool SendFrame(int position, const uint8_t* frame, size_t length);
+// The lowest-numbered slot of adapter `position` holding a frame, or nullptr.
+ReceiveRecord* TakeReceivedFrame(int position);
+// Posts a taken slot's receive again.
+void RepostReceive(ReceiveRecord* record);
+
+struct Traffic {
+  uint32_t readCount;
+  uint32_t readBytes;
+  uint32_t writeCount;
+  uint32_t writeBytes;
+};
+Traffic AdapterTraffic(int position);
+
+// For tests: puts a frame straight into a posted slot of an open adapter, as if it had arrived
+// there. False when the slot is not posted.
+bool DeliverToSlot(int position, int slot, const uint8_t* frame, size_t length);
+
+}  // namespace qs

@@ -1,0 +1,83 @@
+#include "engine/model/device_model.h"
+
+#include <cstring>
+
+#include "platform/user_notice.h"
+
+namespace qs {
+
+namespace {
+EngineState MakeInitialState() {
+  EngineState state{};
+  state.missesTillDrop = 3;
+  return state;
+}
+EngineState g_engine = MakeInitialState();
+}
+
+EngineState& Engine() { return g_engine; }
+
+void ResetEngineState() { g_engine = MakeInitialState(); }
+
+bool MacEqual(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+
+bool MacIsSet(const uint8_t* a) {
+  for (int i = 0; i < 6; ++i)
+    if (a[i] != 0) return true;
+  return false;
+}
+
+LocalAdapter& SelectedAdapter() { return g_engine.adapters[g_engine.selectedAdapter]; }
+DeviceTable& SelectedTable() { return g_engine.tables[g_engine.selectedAdapter]; }
+const uint8_t* SelectedHostMac() { return SelectedAdapter().mac; }
+const uint8_t* SelectedLocalMac() { return SelectedAdapter().localMac; }
+const uint8_t* ParamBlockKey() { return g_engine.paramBlock + 6; }
+
+RemoteDevice* FindRemoteDevice(const uint8_t* mac) {
+  if (!MacIsSet(mac)) return nullptr;
+  for (RemoteDevice& slot : SelectedTable().devices)
+    if (MacEqual(slot.mac, mac)) return &slot;
+  return nullptr;
+}
+
+void AddOrRefreshRemoteDevice(const uint8_t* sender) {
+  if (MacEqual(sender, SelectedLocalMac())) return;
+  DeviceTable& table = SelectedTable();
+  for (RemoteDevice& slot : table.devices) {
+    if (MacEqual(slot.mac, sender)) {
+      slot.missesLeft = g_engine.missesTillDrop;
+      slot.present = 1;
+      slot.sent += 1;
+      return;
+    }
+  }
+  RemoteDevice* chosen = nullptr;
+  for (RemoteDevice& slot : table.devices) {
+    if (!MacIsSet(slot.mac)) {
+      chosen = &slot;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    Notice().MessageBox(nullptr,
+                        "The device table is full: 32 powerline devices are already known on "
+                        "this network.\nThe newest device takes the place of the last one.",
+                        "Problem Occurred", NoticeIcon::None, NoticeButtons::Ok);
+    chosen = &table.devices[kRemoteSlots - 1];
+  }
+  std::memcpy(chosen->mac, sender, 6);
+  chosen->missesLeft = g_engine.missesTillDrop;
+  chosen->kind = kRemoteKindPolled;
+  chosen->present = 1;
+  chosen->sent += 1;
+}
+
+void SetLocalDeviceMac(const uint8_t* mac) { std::memcpy(SelectedAdapter().localMac, mac, 6); }
+
+int SetScanningEnabled(int enabled) {
+  int wasEnabled = g_engine.scanPaused == 0 ? 1 : 0;
+  g_engine.scanPaused = enabled == 0 ? 1 : 0;
+  return wasEnabled;
+}
+
+}  // namespace qs

@@ -1,0 +1,18 @@
+// The scan cycle, the engine's heartbeat, and the engine's start and stop.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/records.h"
+
+namespace qs {
+
+bool StartMonitoring(uint16_t period, uint16_t misses, RefreshRoutine refresh, int16_t autoscan);
+void StopMonitoring();
+void StartScanTimer();
+void StopScanTimer();
+void ScanTick();
+void RunPhase();
+void AgeDevices();
+
+}  // namespace qs

@@ -1,0 +1,43 @@
+// Millisecond time for the engine. All waits read time through TickCount and wait through Sleep,
+// so tests can plug in a virtual clock in which a detection that waits 450 ms takes microseconds.
+#pragma once
+
+#include <cstdint>
+
+namespace qs {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+};
+
+// The host's monotonic clock; real sleeps.
+class MonotonicClock : public Clock {
+ public:
+  uint64_t NowMs() override;
+  void SleepMs(uint32_t ms) override;
+};
+
+// Time that passes only when someone sleeps or advances it.
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(uint64_t startMs = 1000) : now_(startMs) {}
+  uint64_t NowMs() override { return now_; }
+  void SleepMs(uint32_t ms) override { now_ += ms; }
+  void Advance(uint64_t ms) { now_ += ms; }
+
+ private:
+  uint64_t now_;
+};
+
+// Installs the clock the engine uses; nullptr goes back to the monotonic clock.
+void SetClock(Clock* clock);
+Clock& CurrentClock();
+
+// The millisecond tick count (wraps like a 32-bit tick counter) and a sleep.
+uint32_t TickCount();
+void Sleep(uint32_t ms);
+
+}  // namespace qs

@@ -1,0 +1,67 @@
+#include "platform/timer.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace qs {
+
+namespace {
+TickLoop g_defaultLoop;
+TimerService* g_timers = &g_defaultLoop;
+}  // namespace
+
+void SetTimerService(TimerService* service) {
+  g_timers = service != nullptr ? service : &g_defaultLoop;
+}
+TimerService& Timers() { return *g_timers; }
+TickLoop& DefaultTickLoop() { return g_defaultLoop; }
+
+int TickLoop::StartTimer(uint32_t intervalMs, TimerCallback callback) {
+  uint32_t interval = std::max<uint32_t>(intervalMs, 1);
+  int id = nextId_++;
+  timers_[id] = Entry{interval, CurrentClock().NowMs() + interval, std::move(callback)};
+  return id;
+}
+
+void TickLoop::StopTimer(int id) { timers_.erase(id); }
+
+bool TickLoop::RunOnce() {
+  if (timers_.empty()) return false;
+  auto next = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+    return a.second.due < b.second.due;
+  });
+  Clock& clock = CurrentClock();
+  uint64_t now = clock.NowMs();
+  if (next->second.due > now) clock.SleepMs(static_cast<uint32_t>(next->second.due - now));
+  int id = next->first;
+  // The callback may stop this timer or start others, so copy it out before calling it.
+  TimerCallback callback = next->second.callback;
+  callback();
+  auto it = timers_.find(id);
+  if (it != timers_.end()) {
+    uint64_t after = clock.NowMs();
+    it->second.due = std::max(it->second.due + it->second.interval, after);
+  }
+  return true;
+}
+
+void TickLoop::RunFor(uint64_t ms) {
+  Clock& clock = CurrentClock();
+  uint64_t end = clock.NowMs() + ms;
+  while (!timers_.empty()) {
+    uint64_t nextDue = UINT64_MAX;
+    for (const auto& [id, entry] : timers_) nextDue = std::min(nextDue, entry.due);
+    if (nextDue > end) break;
+    RunOnce();
+  }
+  uint64_t now = clock.NowMs();
+  if (now < end) clock.SleepMs(static_cast<uint32_t>(end - now));
+}
+
+void TickLoop::RunUntil(const std::function<bool()>& done) {
+  while (!done() && RunOnce()) {
+  }
+}
+
+}  // namespace qs

@@ -1,0 +1,68 @@
+// What the system tells the user outside its own windows: message boxes, the wait and arrow
+// cursor, and the progress text of a running check. The GUI shows real boxes, the CLI prints to
+// standard error, tests record and answer.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+enum class NoticeIcon { None, Information, Warning, Error, Question };
+enum class NoticeButtons { Ok, OkCancel, YesNo };
+enum class NoticeAnswer { Ok, Cancel, Yes, No };
+
+// The window a message box belongs to; nullptr means no owner window.
+using NoticeOwner = const void*;
+
+class UserNotice {
+ public:
+  virtual ~UserNotice() = default;
+  virtual NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text,
+                                  const std::string& caption, NoticeIcon icon,
+                                  NoticeButtons buttons) = 0;
+  virtual void WaitCursor() = 0;
+  virtual void ArrowCursor() = 0;
+  // Shows `text` as the progress line of `window`.
+  virtual void ProgressText(NoticeOwner window, const std::string& text) = 0;
+};
+
+// Writes message boxes to standard error as "caption: text" and answers them with the default
+// (OK, or No for a question); cursors and progress texts are ignored.
+class StderrNotice : public UserNotice {
+ public:
+  NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
+                          NoticeIcon icon, NoticeButtons buttons) override;
+  void WaitCursor() override {}
+  void ArrowCursor() override {}
+  void ProgressText(NoticeOwner, const std::string&) override {}
+};
+
+// Records everything for tests; answers message boxes from a queue (OK, or Yes, when empty).
+class RecordingNotice : public UserNotice {
+ public:
+  struct Message {
+    NoticeOwner owner;
+    std::string text;
+    std::string caption;
+    NoticeIcon icon;
+    NoticeButtons buttons;
+  };
+  NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
+                          NoticeIcon icon, NoticeButtons buttons) override;
+  void WaitCursor() override { events.push_back("wait"); }
+  void ArrowCursor() override { events.push_back("arrow"); }
+  void ProgressText(NoticeOwner window, const std::string& text) override;
+
+  std::vector<Message> messages;
+  // "wait", "arrow", "box:<caption>" and "progress:<text>" in the order they happened.
+  std::vector<std::string> events;
+  std::deque<NoticeAnswer> answers;
+};
+
+// Installs the notice sink; nullptr goes back to the standard-error one.
+void SetUserNotice(UserNotice* notice);
+UserNotice& Notice();
+
+}  // namespace qs

@@ -1,0 +1,61 @@
+// The device database: what the user told the system about powerline devices (names, device
+// passwords, networks, last-seen times), stored with the eight device tables, the selected
+// adapter and the device list's layout and sort order in "<product name>.data".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qs {
+
+struct DeviceEntry {
+  char name[36];  // at most 31 characters
+  uint8_t mac[6];  // all zero marks an empty entry
+  char password[38];
+  uint16_t verified;
+  uint8_t reserved[22];
+  char network[56];  // at most 24 characters
+  int64_t lastSeen;  // seconds since 1970-01-01 00:00 UTC
+};
+static_assert(sizeof(DeviceEntry) == 168);
+
+constexpr int kDatabaseVersion = 306;
+constexpr int kEntryCapacity = 100;  // room in memory
+constexpr int kMaxStoredEntries = 32;  // most a file may hold
+constexpr int kListColumns = 5;
+
+struct DeviceDatabase {
+  DeviceEntry entries[kEntryCapacity];
+  int32_t count;
+  int32_t columnOrder[kListColumns];
+  int32_t columnWidths[kListColumns];
+  int32_t sortAscending;
+  int32_t sortColumn;
+};
+
+// The one process-wide database.
+DeviceDatabase& Database();
+// Back to program start: no entries, layout 0..4 with widths -2, sort settings 0.
+void ResetDatabaseState();
+
+// "<productName>.data" in the current directory.
+std::string DatabaseFileName();
+
+void LoadDatabase();
+void SaveDatabase();
+void ResetDatabase();
+
+// 1-based positions; 0 means none.
+int FindEntryByName(const char* name);
+int FindEntryByMac(const uint8_t* mac);
+int FindEntryByMacText(const char* text);
+void DeleteEntry(int position);
+int RemoveEntryByMac(const uint8_t* mac);
+void PurgeEmptyEntries();
+void RemoveRemoteSlot(const uint8_t* mac);
+
+// Appends an all-zero entry with this MAC behind the last one and returns its position, or 0 and
+// tells the user that the device list is full when 32 entries are held already.
+int AppendEntry(const uint8_t* mac);
+
+}  // namespace qs

@@ -1,0 +1,54 @@
+#include "tests/support/fixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "adapter/adapter_link.h"
+#include "engine/model/records.h"
+#include "platform/timer.h"
+
+namespace qs::test {
+
+void Fixture::SetUp() {
+  SetAdapterBackend(nullptr);
+  ResetEngineState();
+  SetUserNotice(&notice);
+  SetClock(&clock);
+  SetTimerService(nullptr);
+  DefaultTickLoop().StopAll();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  scratch = std::filesystem::temp_directory_path() / "quillstream-tests" /
+            (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(scratch);
+  std::filesystem::create_directories(scratch);
+  previousDir_ = std::filesystem::current_path();
+  std::filesystem::current_path(scratch);
+}
+
+void Fixture::TearDown() {
+  SetAdapterBackend(nullptr);
+  std::filesystem::current_path(previousDir_);
+  SetClock(nullptr);
+  SetUserNotice(nullptr);
+}
+
+void Fixture::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(scratch / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Fixture::ReadFile(const std::string& name) const {
+  std::ifstream in(scratch / name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::vector<uint8_t> Mac(const std::string& text) {
+  std::vector<uint8_t> mac(6, 0);
+  unsigned v[6] = {};
+  if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6)
+    for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+  return mac;
+}
+
+}  // namespace qs::test

@@ -1,0 +1,37 @@
+// A clean process-wide state for every test: engine state reset, a recording notice, a virtual
+// clock, the default tick loop emptied, and the test's own scratch directory as the working
+// directory (every file the system writes lands there).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/user_notice.h"
+
+namespace qs::test {
+
+class Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file into the scratch directory.
+  void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> ReadFile(const std::string& name) const;
+
+  RecordingNotice notice;
+  VirtualClock clock;
+  std::filesystem::path scratch;
+
+ private:
+  std::filesystem::path previousDir_;
+};
+
+// Parses "AA:BB:CC:DD:EE:FF" into six bytes.
+std::vector<uint8_t> Mac(const std::string& text);
+
+}  // namespace qs::test

@@ -1,0 +1,11 @@
+// The device list's model logic, shared by every front end: what the Main page's list shows and
+// how it is named, masked, graded and sorted. Views attach through device_list_view.h.
+#pragma once
+
+namespace qs {
+
+// Forgets the presence and current rates of the selected table's remote devices, purges empty
+// database entries, saves the database and empties the device list.
+void ResetDeviceList();
+
+}  // namespace qs
