@@ -3,13 +3,17 @@
 // adapter and the device list's layout and sort order in "<product name>.data".
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qs {
 
 struct DeviceEntry {
-  char name[36];  // at most 31 characters
+  char name[36];   // at most 31 characters
   uint8_t mac[6];  // all zero marks an empty entry
   char password[38];
   uint16_t verified;
@@ -20,7 +24,7 @@ struct DeviceEntry {
 static_assert(sizeof(DeviceEntry) == 168);
 
 constexpr int kDatabaseVersion = 306;
-constexpr int kEntryCapacity = 100;  // room in memory
+constexpr int kEntryCapacity = 100;    // room in memory
 constexpr int kMaxStoredEntries = 32;  // most a file may hold
 constexpr int kListColumns = 5;
 
@@ -38,8 +42,13 @@ DeviceDatabase& Database();
 // Back to program start: no entries, layout 0..4 with widths -2, sort settings 0.
 void ResetDatabaseState();
 
-// "<productName>.data" in the current directory.
+// "<productName>.data" in the current directory ('/' in the product name becomes '_', so the
+// name never leaves that directory).
 std::string DatabaseFileName();
+// Size of a complete file holding `count` entries.
+constexpr size_t DatabaseFileSize(int count) {
+  return 93180 + 168 * static_cast<size_t>(count);
+}
 
 void LoadDatabase();
 void SaveDatabase();
@@ -57,5 +66,10 @@ void RemoveRemoteSlot(const uint8_t* mac);
 // Appends an all-zero entry with this MAC behind the last one and returns its position, or 0 and
 // tells the user that the device list is full when 32 entries are held already.
 int AppendEntry(const uint8_t* mac);
+
+// How SaveDatabase writes to its temporary file, like write(2). Tests install one that fails or
+// stops part way; an empty function goes back to write(2).
+using DatabaseWriter = std::function<ssize_t(int fd, const void* data, size_t size)>;
+void SetDatabaseWriter(DatabaseWriter writer);
 
 }  // namespace qs
