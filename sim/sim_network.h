@@ -1,0 +1,165 @@
+// A simulated HomePlug 1.0 powerline network: host adapters, the devices cabled to them, and
+// remote devices on the mains. Every management frame sent from a host adapter is answered as real
+// devices answer it; replies become readable once their latency has passed on the platform clock.
+// Deterministic for a given seed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "security/key_derivation.h"
+
+namespace qs {
+
+using MacAddress = std::array<uint8_t, 6>;
+
+enum class SimKind {
+  HomePlug10,  // plain HomePlug 1.0
+  HighSpeed,   // answers the vendor-specific requests (type 2, 00 04 87) and the re-key frame
+};
+
+struct SimFirmware {
+  uint8_t form = 0;  // 1: one of the two fixed version texts
+  uint8_t major = 1;
+  uint8_t minor = 4;
+  std::string text1;  // the two counted strings of the version reply
+  std::string text2;
+};
+
+// One powerline device, local (cabled to a host adapter) or remote.
+struct SimDeviceConfig {
+  MacAddress mac{};
+  SimKind kind = SimKind::HomePlug10;
+  // Kind byte of the HomePlug 1.0 network-statistics reply: 1, 2 or 3 (other values for tests).
+  uint8_t statsKind = 1;
+  // The device password printed on the device; its device key is derived from it.
+  std::string password;
+  // The network the device is on: its network key is derived from this name unless `networkKey`
+  // is given.
+  std::string networkName = "HomePlug";
+  std::optional<NetworkKey> networkKey;
+  double rateMbps = 10.0;  // link rate reported for this device
+  uint16_t fails = 0;
+  uint16_t drops = 0;
+  SimFirmware firmware;
+  int wiring = 0;          // devices hear each other only on the same mains wiring
+  bool plugged = true;     // false: the device is unplugged and silent
+  int32_t latencyMs = -1;  // reply latency; -1 takes the network's
+  double loss = 0.0;       // probability that one reply of this device is lost
+  // A parameter block whose 50 bytes all equal `blankFill` (as a device with an unreadable
+  // block reports).
+  bool blankParamBlock = false;
+  uint8_t blankFill = 0xFF;
+};
+
+struct SimAdapterConfig {
+  std::string name;
+  MacAddress mac{};
+  bool present = true;                   // offered by the host's adapter enumeration
+  std::optional<SimDeviceConfig> local;  // the powerline device cabled to this adapter, if any
+};
+
+struct SimConfig {
+  uint32_t seed = 1;
+  uint32_t latencyMs = 1;  // default reply latency
+  double loss = 0.0;       // probability that any reply is lost
+  std::vector<SimAdapterConfig> adapters;
+  std::vector<SimDeviceConfig> remotes;  // at most kMaxSimRemotes
+};
+
+constexpr size_t kMaxSimRemotes = 40;
+
+// A device as it runs: its configuration plus the state that frames change.
+struct SimDevice {
+  SimDeviceConfig config;
+  int adapter = -1;         // index of the host adapter it is cabled to; -1 for a remote device
+  NetworkKey deviceKey{};   // derived from the device password
+  NetworkKey networkKey{};  // the key of the network it is on
+  NetworkKey select0Key{};  // the key a local device sends remote keys under (select 0)
+  std::array<uint8_t, 50> paramBlock{};           // what a parameter-block read returns
+  std::vector<std::array<uint8_t, 3>> overrides;  // every local override received, in order
+  uint32_t keyConfirmations = 0;                  // type-6 confirmations this device sent
+};
+
+// One frame on the wire between a host adapter and the simulated devices.
+struct SimFrameRecord {
+  uint64_t timeMs = 0;  // platform clock time: sent, or due to be readable for replies
+  std::string adapter;  // host adapter name
+  std::vector<uint8_t> bytes;
+};
+
+class SimNetwork {
+ public:
+  explicit SimNetwork(const SimConfig& config);
+
+  // Host adapters, in configuration order (index = position in `config.adapters`).
+  size_t AdapterCount() const { return adapters_.size(); }
+  const SimAdapterConfig& Adapter(size_t index) const { return adapters_[index]; }
+  SimAdapterConfig& Adapter(size_t index) { return adapters_[index]; }
+  int AdapterIndex(const std::string& name) const;  // -1 when unknown
+
+  // A frame sent by host adapter `adapter` at the current platform-clock time: logged, and
+  // answered by the devices that receive it.
+  void Transmit(int adapter, const uint8_t* frame, size_t length);
+  // The next reply for `adapter` whose time has come (earliest first); false when none is due.
+  // `unfiltered` is set for injected frames that bypass the adapter's frame filter.
+  bool TakeReply(int adapter, std::vector<uint8_t>& frame, bool& unfiltered);
+  // Drops the replies for `adapter` that are already due (they arrived while it was closed).
+  void DropDueReplies(int adapter);
+  // Queues any frame (for example one of another ethertype) for `adapter`, readable after
+  // `delayMs`. An unfiltered frame passes the adapter's frame filter whatever it holds.
+  void InjectFrame(int adapter, std::vector<uint8_t> frame, uint32_t delayMs = 0,
+                   bool unfiltered = false);
+  // Replies queued and not yet taken, for every adapter.
+  size_t PendingReplyCount() const { return pending_.size(); }
+
+  // Devices: the local devices first (in adapter order), then the remote ones.
+  std::vector<SimDevice>& Devices() { return devices_; }
+  const std::vector<SimDevice>& Devices() const { return devices_; }
+  SimDevice* FindDevice(const uint8_t mac[6]);
+  const SimDevice* FindDevice(const uint8_t mac[6]) const;
+  // The device cabled to `adapter`, or nullptr.
+  SimDevice* LocalDevice(int adapter);
+  // Adds a remote device (false when there are already kMaxSimRemotes or the MAC is taken).
+  bool AddRemote(const SimDeviceConfig& config);
+  // Unplugs or replugs any device; false when the MAC is unknown.
+  bool SetPlugged(const uint8_t mac[6], bool plugged);
+
+  // Knobs for the whole network.
+  void SetLatency(uint32_t ms) { latencyMs_ = ms; }
+  void SetLoss(double probability) { loss_ = probability; }
+
+  // Every frame the simulated devices received from host adapters, and every reply they sent.
+  const std::vector<SimFrameRecord>& ReceivedFrames() const { return received_; }
+  const std::vector<SimFrameRecord>& SentReplies() const { return replies_; }
+  void ClearLogs();
+
+ private:
+  struct Pending {
+    uint64_t dueMs;
+    uint64_t sequence;
+    int adapter;
+    bool unfiltered;
+    std::vector<uint8_t> bytes;
+  };
+  friend struct SimResponder;
+
+  std::vector<SimAdapterConfig> adapters_;
+  std::vector<SimDevice> devices_;
+  std::vector<Pending> pending_;
+  std::vector<SimFrameRecord> received_;
+  std::vector<SimFrameRecord> replies_;
+  uint32_t latencyMs_;
+  double loss_;
+  uint64_t random_;
+  uint64_t sequence_ = 0;
+};
+
+// Builds a device from its configuration: keys derived, parameter block filled.
+SimDevice MakeSimDevice(const SimDeviceConfig& config, int adapter);
+
+}  // namespace qs
