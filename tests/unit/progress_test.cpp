@@ -1,0 +1,42 @@
+#include "security/progress.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.h"
+
+namespace qs {
+namespace {
+
+class ProgressTest : public test::Fixture {
+ protected:
+  void TearDown() override {
+    SetProgressWindow(nullptr);
+    Fixture::TearDown();
+  }
+};
+
+TEST_F(ProgressTest, StepsThroughTheTextsOfTheProgressWindow) {
+  AdvanceProgress(1);  // no window: nothing shown
+  EXPECT_TRUE(notice.events.empty());
+
+  int window = 0;
+  SetProgressWindow(&window);
+  AdvanceProgress(0);
+  AdvanceProgress(1);
+  AdvanceProgress(7);
+  AdvanceProgress(1);
+  AdvanceProgress(1);
+  AdvanceProgress(0);
+  EXPECT_EQ(notice.events,
+            (std::vector<std::string>{"progress:Please be patient, this may take some time.",
+                                      "progress:Working...", "progress:Proceeding..",
+                                      "progress:Completing...", "progress:Completing...",
+                                      "progress:Please be patient, this may take some time."}));
+
+  SetProgressWindow(nullptr);
+  AdvanceProgress(1);
+  EXPECT_EQ(notice.events.size(), 6u);
+}
+
+}  // namespace
+}  // namespace qs
