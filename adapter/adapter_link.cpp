@@ -36,7 +36,7 @@ void FillPostedSlots(int position) {
   for (ReceiveRecord& record : adapter.slots) {
     if (record.status != kSlotPending) continue;
     size_t length = 0;
-    if (!Link().backend->Receive(handle, record.frame, record.capacity, length)) return;
+    if (!Link().backend->Receive(handle, record.frame, sizeof record.frame, length)) return;
     record.length = static_cast<uint32_t>(length);
     record.status = kSlotFilled;
   }
@@ -49,12 +49,15 @@ void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend) {
   Link().backend = std::move(backend);
 }
 
-AdapterBackend* CurrentAdapterBackend() { return Link().backend.get(); }
+AdapterBackend* CurrentAdapterBackend() {
+  return Link().backend.get();
+}
 
 bool OpenAllAdapters() {
   EngineState& engine = Engine();
   AdapterBackend* backend = Link().backend.get();
-  engine.adapterCount = 0;
+  // Opening twice without a close would leave the earlier handles open behind the new ones.
+  if (engine.adapterCount > 0) CloseAllAdapters();
   std::vector<std::string> names;
   if (backend == nullptr || !backend->Enumerate(names)) return false;
   for (const std::string& name : names) {
@@ -98,14 +101,14 @@ bool CloseAllAdapters() {
 bool SendFrame(int position, const uint8_t* frame, size_t length) {
   if (length > kMaxFrameLength || !ValidPosition(position)) return false;
   uint8_t buffer[kMaxFrameLength] = {};
-  std::memcpy(buffer, frame, length);
+  if (length > 0) std::memcpy(buffer, frame, length);
   size_t padded = std::max(length, kMinFrameLength);
   LocalAdapter& adapter = Engine().adapters[position];
+  // Counted before the send, whatever its outcome.
   adapter.writeBytes += static_cast<uint32_t>(padded);
   adapter.writeCount += 1;
-  // A send the backend cannot complete still counts as sent, as a timed-out overlapped send does.
-  Link().backend->Send(adapter.handle, buffer, padded);
-  return true;
+  // The backends complete or fail a send at once; a failure is reported, not counted as sent.
+  return Link().backend->Send(adapter.handle, buffer, padded);
 }
 
 ReceiveRecord* TakeReceivedFrame(int position) {
@@ -140,7 +143,7 @@ bool DeliverToSlot(int position, int slot, const uint8_t* frame, size_t length) 
   if (!ValidPosition(position) || slot < 0 || slot >= kReceiveSlotCount) return false;
   ReceiveRecord& record = Link().open[position].slots[slot];
   if (record.status != kSlotPending) return false;
-  length = std::min(length, static_cast<size_t>(record.capacity));
+  length = std::min(length, sizeof record.frame);
   std::memcpy(record.frame, frame, length);
   record.length = static_cast<uint32_t>(length);
   record.status = kSlotFilled;

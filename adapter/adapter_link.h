@@ -26,9 +26,9 @@ struct ReceiveRecord {
   uint32_t adapter;  // adapter position, written when the frame is taken
   uint32_t slot;     // 0 to 31, written when the frame is taken
   uint32_t status;
-  uint32_t length;    // bytes of `frame` that were received
-  uint32_t capacity;  // 1500
-  uint8_t frame[1516];
+  uint32_t length;      // bytes of `frame` that were received
+  uint32_t capacity;    // 1500: the payload behind the 14-byte Ethernet header
+  uint8_t frame[1516];  // a whole received frame, destination MAC first
 };
 
 // Installs the backend the adapters are opened through (closing any open adapters first).
@@ -40,7 +40,9 @@ AdapterBackend* CurrentAdapterBackend();
 bool OpenAllAdapters();
 // Closes every open adapter; adapterCount becomes 0. Always true.
 bool CloseAllAdapters();
-// Sends one whole Ethernet frame on adapter `position`.
+// Sends one whole Ethernet frame on adapter `position`, padded to 60 bytes. False when refused
+// (longer than 1514 bytes, no such adapter) or when the backend could not send it; every send that
+// is not refused is counted.
 bool SendFrame(int position, const uint8_t* frame, size_t length);
 // The lowest-numbered slot of adapter `position` holding a frame, or nullptr.
 ReceiveRecord* TakeReceivedFrame(int position);

@@ -1,0 +1,42 @@
+// Which of the host's network interfaces the libpcap backend uses, and why the others are
+// skipped: wired Ethernet interfaces that are up, read from the kernel's interface directory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+inline const std::filesystem::path kInterfaceDirectory = "/sys/class/net";
+
+enum class InterfaceUse { Used, Loopback, Wireless, NotEthernet, Down, NoCarrier, BeyondLimit };
+
+struct InterfaceVerdict {
+  std::string name;
+  int index = 0;  // the kernel's interface index
+  InterfaceUse use = InterfaceUse::Used;
+};
+
+// "used", or the reason an interface is skipped ("loopback", "wireless", "not Ethernet", "down",
+// "no carrier", "beyond the first 8 adapters").
+const char* InterfaceUseText(InterfaceUse use);
+
+// Every interface in `root`, in interface-index order, with its verdict; the first 8 usable ones
+// are Used. False when the directory cannot be read.
+bool SurveyInterfaces(std::vector<InterfaceVerdict>& verdicts,
+                      const std::filesystem::path& root = kInterfaceDirectory);
+std::vector<InterfaceVerdict> SurveyInterfaces();
+
+// True when `name` exists and is an Ethernet-type interface (veth and bridges included), whatever
+// its state.
+bool IsEthernetInterface(const std::string& name,
+                         const std::filesystem::path& root = kInterfaceDirectory);
+
+// The interface's hardware address; false when it cannot be read.
+bool ReadInterfaceMac(const std::string& name, std::array<uint8_t, 6>& mac,
+                      const std::filesystem::path& root = kInterfaceDirectory);
+
+}  // namespace qs

@@ -1,0 +1,62 @@
+// The libpcap backend: the host's wired Ethernet interfaces (or the ones named on the command
+// line), opened promiscuous with the management-frame filter, read without blocking. A capture
+// handle is kept across the engine's close and reopen of the adapters, so promiscuous mode is not
+// switched off and on at every scan cycle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "adapter/adapter_backend.h"
+
+typedef struct pcap pcap_t;
+
+namespace qs {
+
+class PcapBackend : public AdapterBackend {
+ public:
+  // With no names: every usable wired Ethernet interface (see SurveyInterfaces). With names:
+  // exactly those, in that order, when they are Ethernet-type interfaces, whatever their state.
+  explicit PcapBackend(std::vector<std::string> interfaces = {});
+  ~PcapBackend() override;
+  PcapBackend(const PcapBackend&) = delete;
+  PcapBackend& operator=(const PcapBackend&) = delete;
+
+  bool Enumerate(std::vector<std::string>& names) override;
+  int Open(const std::string& name) override;
+  void Close(int handle) override;
+  bool QueryMac(int handle, uint8_t mac[6]) override;
+  bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override;
+  bool SetPromiscuous(int handle, bool on) override;
+  bool Send(int handle, const uint8_t* frame, size_t length) override;
+  bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
+
+  // The last failure of enumeration, open, send or receive, empty when none happened.
+  const std::string& LastError() const { return lastError_; }
+  // Set when an interface could not be opened for lack of permission: which capabilities are
+  // missing and how to grant them. Cleared by the next enumeration.
+  const std::string& AccessProblem() const { return accessProblem_; }
+
+ private:
+  struct Capture {
+    std::string name;
+    pcap_t* pcap = nullptr;  // nullptr once really closed
+    bool active = false;     // false while idle between the engine's close and reopen
+  };
+  Capture* Find(int handle);
+  void Fail(std::string message);
+
+  std::vector<std::string> requested_;
+  std::vector<Capture> captures_;  // a handle is an index here
+  std::string lastError_;
+  std::string accessProblem_;
+};
+
+// The permission message of the installed backend when it is the libpcap one, else empty.
+std::string AdapterAccessProblem();
+
+// "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo setcap
+// cap_net_raw,cap_net_admin+ep <this program>".
+std::string PermissionAdvice();
+
+}  // namespace qs
