@@ -1,0 +1,134 @@
+#include "diagnostics/trace_logs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "engine/model/device_model.h"
+#include "store/branding_profile.h"
+
+namespace qs {
+
+namespace {
+
+constexpr int kScanTraceLevel = 20;
+constexpr int kLineSize = 200;
+constexpr int kMaxLinesRead = 48;
+constexpr int kLinesBeforeShortening = 20;
+constexpr int kOldLinesKept = 18;
+
+std::FILE* g_scanLog = nullptr;
+
+// The standard C text of the local time: "Www Mmm dd hh:mm:ss yyyy\n".
+void LocalTimeText(char (&text)[32]) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (asctime_r(&local, text) == nullptr) std::snprintf(text, sizeof text, "\n");
+}
+
+void MacText(const uint8_t* mac, char (&text)[18]) {
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+}
+
+// Positions of the parameter block that hold keys: never written to the log.
+bool IsKeyByte(int position) {
+  return (position >= 6 && position <= 13) || (position >= 15 && position <= 22);
+}
+
+const char* DumpMarker(DumpKind kind) {
+  switch (kind) {
+    case kDumpRam:
+      return "** RAM  **";
+    case kDumpSetnek:
+      return "**SETNEK**";
+    case kDumpEeprom:
+    default:
+      return "**EEPROM**";
+  }
+}
+
+}  // namespace
+
+void TraceScanState() {
+  if (Profile().diagnosticsLevel >= kScanTraceLevel) ScanTrace(true);
+}
+
+void ScanTrace(bool keepOpen) {
+  char timeText[32];
+  LocalTimeText(timeText);
+  if (g_scanLog == nullptr) {
+    g_scanLog = std::fopen("scan.log", "w");
+    if (g_scanLog == nullptr) return;
+    std::fprintf(g_scanLog, "%s", timeText);
+    std::fputs("\tdevice\t\t\tpresent\tmissesTillDrop\n\n", g_scanLog);
+  }
+  const EngineState& engine = Engine();
+  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
+    const DeviceTable& table = engine.tables[i];
+    char mac[18];
+    MacText(table.nicMac, mac);
+    std::fprintf(g_scanLog, "NIC #%d:\t%s\tPresent=%d\n", i, mac, table.localPresent);
+    if (table.localPresent == 0) continue;
+    for (const RemoteDevice& slot : table.devices) {
+      if (!MacIsSet(slot.mac)) continue;
+      MacText(slot.mac, mac);
+      std::fprintf(g_scanLog, "\t%s\t%d\t%d\n", mac, slot.present, slot.missesLeft);
+    }
+    std::fputs("\n", g_scanLog);
+  }
+  // Each snapshot reaches the file at once, so the trace survives a killed process.
+  std::fflush(g_scanLog);
+  if (!keepOpen) CloseScanTrace();
+}
+
+void CloseScanTrace() {
+  if (g_scanLog == nullptr) return;
+  std::fclose(g_scanLog);
+  g_scanLog = nullptr;
+}
+
+int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {
+  char lines[kMaxLinesRead][kLineSize] = {};
+
+  char fileName[80];
+  const char* product = Profile().productName;
+  std::snprintf(fileName, sizeof fileName, "%.*s.log",
+                static_cast<int>(strnlen(product, sizeof Profile().productName)), product);
+
+  int n = 0;
+  if (std::FILE* in = std::fopen(fileName, "r")) {
+    while (n < kMaxLinesRead && std::fgets(lines[n], kLineSize, in) != nullptr) ++n;
+    std::fclose(in);
+  }
+
+  char timeText[32];
+  LocalTimeText(timeText);
+
+  // The marker line holds the marker and up to 63 bytes of " xx" groups.
+  char marker[kLineSize];
+  std::snprintf(marker, sizeof marker, "%s", DumpMarker(kind));
+  size_t used = std::strlen(marker);
+  const int count = data == nullptr || length < 0 ? 0 : length;
+  for (int i = 0; i < count && used + 3 < sizeof marker; ++i) {
+    if (IsKeyByte(i))
+      std::memcpy(marker + used, " xx", 4);
+    else
+      std::snprintf(marker + used, sizeof marker - used, " %.2x", data[i]);
+    used += 3;
+  }
+
+  std::FILE* out = std::fopen(fileName, "w");
+  if (out == nullptr) return 0;
+  // Past 20 lines only the newest 18 old lines stay: whole records, the newest last.
+  const int firstKept = n < kLinesBeforeShortening ? 0 : n - kOldLinesKept;
+  for (int i = firstKept; i < n; ++i) std::fputs(lines[i], out);
+  // The time text ends with its own line feed: an empty line follows the time line.
+  std::fprintf(out, "Time %s\n", timeText);
+  std::fprintf(out, "%s\n", marker);
+  std::fclose(out);
+  return 1;
+}
+
+}  // namespace qs
