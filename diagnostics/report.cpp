@@ -1,0 +1,184 @@
+#include "diagnostics/report.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "adapter/adapter_link.h"
+#include "diagnostics/last_seen_text.h"
+#include "diagnostics/report_masking.h"
+#include "engine/model/device_model.h"
+#include "engine/model/records.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+
+namespace qs {
+
+namespace {
+
+const std::string kRule(100, '-');
+
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+// A zero-terminated text field, cut to its width when it carries no terminator.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+std::string MacText(const uint8_t* mac) {
+  return Format("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+}
+
+void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
+  if (!sink.stream) {
+    sink.list = lists->systemInformationList;
+    sink.list->DeleteAllRows();
+    sink.row = -1;
+    sink.column = 0;
+  }
+  EngineState& engine = Engine();
+  const BrandingProfile& profile = Profile();
+  const int adapterCount = std::clamp(engine.adapterCount, 0, kMaxAdapters);
+  std::vector<std::string> interfaceNames;
+  for (int i = 0; i < adapterCount; ++i) {
+    DeviceTable& table = engine.tables[i];
+    interfaceNames.push_back(FieldText(engine.adapters[i].name));
+    AddReportLine(sink, Format("On NIC #%d MAC = ", i + 1) + MacText(table.nicMac));
+    if (table.localPresent) {
+      AddReportLine(sink, Format("   HomePlug Device #%d MAC = ", 1) + MacText(table.localMac));
+      if (table.networkName[0] == '\0') std::strcpy(table.networkName, "HomePlug");
+      if (table.localKind == kKindHighSpeed)
+        AddReportLine(sink,
+                      Format("   Firmware: %s  ", FieldText(engine.localVersionText).c_str()));
+      else
+        AddReportLine(sink, "   Firmware: HP 1.0");
+      if (profile.diagnosticsLevel > 1) {
+        const Traffic traffic = AdapterTraffic(i);
+        AddReportLine(sink, Format("   Reads: %ld (%ld KB), Writes: %ld (%ld KB)",
+                                   static_cast<long>(traffic.readCount),
+                                   static_cast<long>(traffic.readBytes / 1024),
+                                   static_cast<long>(traffic.writeCount),
+                                   static_cast<long>(traffic.writeBytes / 1024)));
+        const RateStats& stats = table.localStats;
+        AddReportLine(sink,
+                      Format("   Drops = %ld, Fails = %ld, Highest = %.2f Mbps. Lowest = %.2f "
+                             "Mbps",
+                             static_cast<long>(stats.drops), static_cast<long>(stats.fails),
+                             stats.highest, stats.lowest));
+      }
+    } else {
+      AddReportLine(sink, "   No HomePlug Device Connected");
+    }
+    AddReportLine(sink, "");
+  }
+
+  const HostFacts facts = CurrentHostFacts(interfaceNames);
+  AddReportLine(sink, Format("Computer network name: %s", facts.computerName.c_str()));
+  AddReportLine(sink, Format("User name: %s", facts.userName.c_str()));
+  AddReportLine(sink, Format("Microprocessor: %d", facts.processorType));
+  AddReportLine(sink, OsPlatformText(facts));
+  AddReportLine(sink, " ");
+  const std::string product = Format("%s  ", FieldText(profile.productName).c_str());
+  AddReportLine(sink, Format("%s  %s", product.c_str(), facts.programVersion.c_str()));
+  AddReportLine(
+      sink, Format("Library: %-14s %s", facts.libraryName.c_str(), facts.libraryVersion.c_str()));
+  for (const DriverFact& driver : facts.drivers)
+    AddReportLine(
+        sink, Format("Driver: %-14s %s", driver.interfaceName.c_str(), driver.versionText.c_str()));
+}
+
+void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
+  if (sink.stream) {
+    std::fputs("\n\n\n", sink.stream);
+    std::fputs("Remote Powerline Devices:\n", sink.stream);
+    std::fputs(kRule.c_str(), sink.stream);
+    std::fputs("\n", sink.stream);
+    std::fputs("Name\t\tMAC\t\t\tPassword\t\tRate\tNetwork\t\tLast Seen\n", sink.stream);
+    std::fputs(kRule.c_str(), sink.stream);
+  } else {
+    sink.list = lists->remoteDeviceHistoryList;
+    sink.row = -1;
+    sink.column = 0;
+    sink.list->DeleteAllRows();
+  }
+  const BrandingProfile& profile = Profile();
+  const DeviceTable& table = SelectedTable();
+  for (const RemoteDevice& slot : table.devices) {
+    if (!MacIsSet(slot.mac) || MacEqual(slot.mac, table.localMac)) continue;
+    const int position = FindEntryByMac(slot.mac);
+    if (position < 1 || position > kEntryCapacity) continue;
+    const DeviceEntry& entry = Database().entries[position - 1];
+
+    sink.column = 0;
+    AddReportLine(sink, FieldText(entry.name));
+    sink.column = 1;
+    AddReportCell(sink, MacText(slot.mac));
+    const std::string password = FieldText(entry.password);
+    AddReportCell(sink, password.empty() ? "- not entered -" : MaskedPasswordText(password));
+    AddReportCell(sink, slot.stats.current == 0.0 ? "?" : Format("%.2f", slot.stats.current));
+    AddReportCell(sink, MaskedNetworkText(FieldText(entry.network)));
+    if (sink.stream) AddReportLine(sink, "");
+    AddReportCell(sink, LastSeenText(entry.lastSeen, profile.twelveHourClock != 0));
+    AddReportCell(sink, slot.kind == kKindHighSpeed
+                            ? Format("MAC %s", FieldText(slot.versionText).c_str())
+                            : std::string("HP 1.0"));
+    if (profile.diagnosticsLevel > 1) {
+      AddReportCell(sink, Format("%ld", static_cast<long>(slot.sent)));
+      AddReportCell(sink, Format("%ld", static_cast<long>(slot.misses)));
+      AddReportCell(sink, Format("%ld", static_cast<long>(slot.stats.drops)));
+      AddReportCell(sink, Format("%ld", static_cast<long>(slot.stats.fails)));
+      AddReportCell(sink, Format("%.2f", slot.stats.highest));
+      AddReportCell(sink, Format("%.2f", slot.stats.lowest));
+    }
+    if (sink.stream) AddReportLine(sink, "");
+  }
+}
+
+}  // namespace
+
+std::string OsPlatformText(const HostFacts& facts) {
+  return Format("OS Platform: %s   V%d.%d, Build %d", facts.osName.c_str(), facts.osMajor,
+                facts.osMinor, facts.osBuild);
+}
+
+void WriteReportBody(const ReportLists* lists, std::FILE* stream) {
+  if (!stream && (!lists || !lists->systemInformationList || !lists->remoteDeviceHistoryList))
+    return;
+  ReportSink sink;
+  sink.stream = stream;
+  WriteHostSection(sink, lists);
+  WriteDeviceTable(sink, lists);
+}
+
+void WriteReportFile(std::FILE* stream) {
+  WriteReportFile(stream, std::time(nullptr));
+}
+
+void WriteReportFile(std::FILE* stream, int64_t now) {
+  if (!stream) return;
+  std::string stamp = LocalTimeText(now);
+  if (stamp.empty()) stamp = std::string(kUnknownTimeText) + "\n";
+  std::fprintf(stream, "Diagnostics Report:\t\t\t\t\t%s\n", stamp.c_str());
+  std::fprintf(stream, "Utility %s\n", "Released: October 10, 2007");
+  std::fprintf(stream, "%s\n\n", FieldText(Profile().noticeText).c_str());
+  std::fputs("Host Computer Information:\n", stream);
+  std::fputs(kRule.c_str(), stream);
+  WriteReportBody(nullptr, stream);
+  std::fclose(stream);
+}
+
+}  // namespace qs

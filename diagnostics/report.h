@@ -1,0 +1,28 @@
+// The diagnostics report: the host computer, the capture library and adapter drivers, every host
+// adapter with its local device, and the selected network's remote devices, written line by line
+// to a report file or into the Diagnostics page's two lists.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "diagnostics/report_sink.h"
+#include "platform/host_facts.h"
+
+namespace qs {
+
+// Writes the report body: with a stream into the stream, otherwise into both `lists`; with
+// neither it does nothing. It never opens or closes the stream. The one change it makes to the
+// model: a present local device's empty network name becomes "HomePlug".
+void WriteReportBody(const ReportLists* lists, std::FILE* stream);
+
+// Writes the report header stamped with the current time, then the body, then closes the stream.
+void WriteReportFile(std::FILE* stream);
+// The same with the header stamped with `now` (seconds since 1970 UTC).
+void WriteReportFile(std::FILE* stream, int64_t now);
+
+// "OS Platform: %s   V%d.%d, Build %d" for the host's operating system.
+std::string OsPlatformText(const HostFacts& facts);
+
+}  // namespace qs
