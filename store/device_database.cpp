@@ -118,17 +118,18 @@ DeviceEntry GetEntry(const uint8_t* p) {
   return e;
 }
 
-// The file's bytes as fread would hand them out: whole items only, never past the end.
+// The file's bytes as fread hands them out: a read consumes up to the bytes it asks for, but
+// only complete items count and are used; nothing past the end is ever touched.
 class ItemReader {
  public:
   explicit ItemReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  // Number of complete items of `size` bytes available, at most `wanted`; consumes them.
+  // Number of complete items of `size` bytes delivered, at most `wanted`.
   size_t Take(size_t size, size_t wanted, const uint8_t** at) {
-    const size_t available = (bytes_.size() - pos_) / size;
-    const size_t items = available < wanted ? available : wanted;
+    const size_t remaining = bytes_.size() - pos_;
+    const size_t consumed = remaining < size * wanted ? remaining : size * wanted;
     *at = bytes_.data() + pos_;
-    pos_ += items * size;
-    return items;
+    pos_ += consumed;
+    return consumed / size;
   }
 
  private:
