@@ -47,8 +47,10 @@ InterfaceUse Classify(const std::filesystem::path& dir) {
     return InterfaceUse::Wireless;
   if (type != kEthernetType) return InterfaceUse::NotEthernet;
   if ((flags & IFF_UP) == 0) return InterfaceUse::Down;
-  // The kernel sets IFF_RUNNING while the link is operational (carrier present).
-  if ((flags & IFF_RUNNING) == 0) return InterfaceUse::NoCarrier;
+  // Drivers that do not track their link report "unknown" and work like "up".
+  std::string state;
+  ReadLine(dir / "operstate", state);
+  if (state != "up" && state != "unknown") return InterfaceUse::NoCarrier;
   return InterfaceUse::Used;
 }
 
