@@ -103,8 +103,8 @@ class SimNetwork {
   int AdapterIndex(const std::string& name) const;  // -1 when unknown
 
   // A frame sent by host adapter `adapter` at the current platform-clock time: logged, and
-  // answered by the devices that receive it.
-  void Transmit(int adapter, const uint8_t* frame, size_t length);
+  // answered by the devices that receive it. Returns the number of replies queued.
+  size_t Transmit(int adapter, const uint8_t* frame, size_t length);
   // The next reply for `adapter` whose time has come (earliest first); false when none is due.
   // `unfiltered` is set for injected frames that bypass the adapter's frame filter.
   bool TakeReply(int adapter, std::vector<uint8_t>& frame, bool& unfiltered);
@@ -146,7 +146,17 @@ class SimNetwork {
     bool unfiltered;
     std::vector<uint8_t> bytes;
   };
-  friend struct SimResponder;
+  size_t Queue(int adapter, const SimDevice& from, std::vector<uint8_t> frame);
+  bool Lost(const SimDevice& from);
+  std::vector<SimDevice*> Peers(const SimDevice& local);
+  size_t AnswerManagement(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  size_t AnswerPoll(int adapter, SimDevice& local, const uint8_t* frame);
+  size_t AnswerKey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  size_t AnswerRekey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  size_t AnswerVendor(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  size_t Confirm(int adapter, SimDevice& from, const uint8_t* requester);
+  size_t PassKeyOn(int adapter, SimDevice& local, const uint8_t* requester,
+                   const uint8_t* destination, const NetworkKey& key);
 
   std::vector<SimAdapterConfig> adapters_;
   std::vector<SimDevice> devices_;
