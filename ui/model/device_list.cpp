@@ -3,6 +3,7 @@
 #include "engine/model/device_model.h"
 #include "store/device_database.h"
 #include "ui/model/device_list_view.h"
+#include "ui/model/device_rows.h"
 
 namespace qs {
 
@@ -16,6 +17,7 @@ void ResetDeviceList() {
   }
   PurgeEmptyEntries();
   SaveDatabase();
+  DeleteAllDeviceRows();
   if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
 }
 

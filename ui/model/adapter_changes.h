@@ -1,0 +1,13 @@
+// The Main page's shadow of the local devices as last shown, to notice a local device that came,
+// went or changed.
+#pragma once
+
+namespace qs {
+
+// Compares each adapter position's localPresent, localKind and localMac with the shadow, copies
+// the ones that differ into it and returns whether any did.
+bool DetectAdapterChanges();
+// All zero, as at start.
+void ResetAdapterShadow();
+
+}  // namespace qs

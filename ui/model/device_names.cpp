@@ -1,0 +1,58 @@
+#include "ui/model/device_names.h"
+
+#include "engine/model/device_model.h"
+#include "platform/user_notice.h"
+#include "store/device_database.h"
+#include "ui/model/device_rows.h"
+#include "ui/model/field_text.h"
+
+namespace qs {
+
+namespace {
+int g_currentEntry = 0;
+int g_renameToken = 1;
+
+void AskForAnotherName() {
+  Notice().MessageBox(nullptr, "Please enter another name.", "Attention!", NoticeIcon::Warning,
+                      NoticeButtons::Ok);
+}
+}  // namespace
+
+int CurrentDatabaseEntry() {
+  return g_currentEntry;
+}
+void SetCurrentDatabaseEntry(int position) {
+  g_currentEntry = position;
+}
+
+bool SetDeviceName(const std::string& name) {
+  if (name.empty() || FindEntryByName(name.c_str()) != 0) {
+    AskForAnotherName();
+    return false;
+  }
+  DeviceDatabase& db = Database();
+  if (g_currentEntry < 1 || g_currentEntry > db.count) {
+    Notice().MessageBox(nullptr, "Please select a device first by clicking on it.", "Attention!",
+                        NoticeIcon::Warning, NoticeButtons::Ok);
+    return false;
+  }
+  const std::string kept = name.substr(0, 31);
+  SetFieldText(db.entries[g_currentEntry - 1].name, kept, 31);
+  SaveDatabase();
+  SetSelectedNameCell(kept);
+  return true;
+}
+
+void BeginRename() {
+  g_renameToken = SetScanningEnabled(0);
+  std::string macText;
+  g_currentEntry = GetSelectedMacText(macText) != 0 ? FindEntryByMacText(macText.c_str()) : 0;
+}
+
+bool EndRename(const std::string& editedText) {
+  SetScanningEnabled(g_renameToken);
+  if (editedText.empty()) return false;
+  return SetDeviceName(editedText);
+}
+
+}  // namespace qs

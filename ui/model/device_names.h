@@ -1,0 +1,25 @@
+// Renaming a device: the database entry being worked on, and the rules a new name must meet
+// (not empty, not another entry's name, at most 31 characters kept).
+#pragma once
+
+#include <string>
+
+namespace qs {
+
+// The 1-based database entry the rename and the password dialog work on; 0 for none.
+int CurrentDatabaseEntry();
+void SetCurrentDatabaseEntry(int position);
+
+// Stores `name` (cut to 31 characters) as the current entry's name, saves the database and
+// writes it into the selected row. Refuses an empty name or one that an entry already has
+// (compared before cutting, case-sensitively) with "Please enter another name.", and refuses
+// when there is no current entry, so no other device's entry is ever renamed.
+bool SetDeviceName(const std::string& name);
+
+// Label editing of the selected row begins: scanning pauses and the row's entry becomes current.
+void BeginRename();
+// Label editing ends: scanning is restored; an empty (cancelled) edit changes nothing, any other
+// text goes through SetDeviceName. Returns what SetDeviceName returned, false when cancelled.
+bool EndRename(const std::string& editedText);
+
+}  // namespace qs

@@ -1,0 +1,44 @@
+#include "ui/model/device_password.h"
+
+#include "store/device_database.h"
+#include "ui/model/field_text.h"
+#include "ui/model/password_cell.h"
+
+namespace qs {
+
+namespace {
+DeviceEntry* EntryAt(int position) {
+  if (position < 1 || position > Database().count) return nullptr;
+  return &Database().entries[position - 1];
+}
+
+void DropPrefixIfContained(std::string& text, const std::string& marker) {
+  if (text.find(marker) != std::string::npos) text.erase(0, marker.size());
+}
+}  // namespace
+
+std::string PreparePasswordForDisplay(int position) {
+  DeviceEntry* entry = EntryAt(position);
+  if (entry == nullptr) return std::string();
+  std::string text = FieldText(entry->password);
+  DropPrefixIfContained(text, kPasswordCheckPrefix);
+  DropPrefixIfContained(text, kPasswordNotPrefix);
+  SetFieldText(entry->password, text);
+  return text;
+}
+
+void RecordPasswordOutcome(int position, int result, const std::string& typed,
+                           const std::string& worked) {
+  DeviceEntry* entry = EntryAt(position);
+  if (entry == nullptr) return;
+  std::string stored;
+  if (result < 0)
+    stored = kPasswordCheckPrefix + typed;
+  else if (result == 0)
+    stored = kPasswordNotPrefix + typed;
+  else
+    stored = worked;
+  SetFieldText(entry->password, stored);
+}
+
+}  // namespace qs

@@ -1,0 +1,33 @@
+// The local-device list: one row per adapter position whose local device answers, in adapter
+// order, and the choice of the selected adapter by row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qs {
+
+struct LocalDeviceRow {
+  int position;  // adapter position the row stands for
+  std::string kindText;
+  std::string macText;
+};
+
+// The rows the adapters give now.
+std::vector<LocalDeviceRow> LocalDeviceRows();
+// The local-device list as last filled, and its refill from the adapters.
+const std::vector<LocalDeviceRow>& LocalDeviceList();
+void FillLocalDeviceList();
+
+// The row chosen at the last SelectLocalAdapter; 0 at start.
+int SelectedLocalRow();
+
+// Makes the local device of local-list row `row` (-1: no row selected, taken as 0) the selected
+// adapter and sets highSpeed from its kind; fewer local devices leave the selection as it was.
+// Then writes the connection line.
+void SelectLocalAdapter(int row);
+
+// Back to program start: empty list, row 0 (tests).
+void ResetLocalAdapterSelection();
+
+}  // namespace qs

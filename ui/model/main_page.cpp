@@ -1,0 +1,91 @@
+#include "ui/model/main_page.h"
+
+#include "adapter/adapter_link.h"
+#include "engine/model/device_model.h"
+#include "engine/scan_cycle.h"
+#include "platform/user_notice.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+#include "store/vendor_prefix_list.h"
+#include "ui/model/adapter_changes.h"
+#include "ui/model/device_list.h"
+#include "ui/model/device_naming.h"
+#include "ui/model/device_rows.h"
+#include "ui/model/device_sort.h"
+#include "ui/model/device_sync.h"
+#include "ui/model/local_device_rows.h"
+#include "ui/model/main_page_texts.h"
+#include "ui/model/quality_grade.h"
+
+namespace qs {
+
+namespace {
+RefreshRoutine g_observer;
+
+bool StartEngine() {
+  const BrandingProfile& profile = Profile();
+  return StartMonitoring(static_cast<uint16_t>(profile.scanPeriod), 3, RefreshMainPage,
+                         profile.autoScan);
+}
+}  // namespace
+
+void SetRefreshObserver(RefreshRoutine observer) {
+  g_observer = std::move(observer);
+}
+
+void RefreshMainPage(int phase) {
+  UpdateStatusTexts(phase);
+  NameNewDevices();
+  if (DetectAdapterChanges()) {
+    if (SelectedAdapter().localPresent == 0)
+      Notice().MessageBox(nullptr, "HomePlug Adapter NOT DETECTED", "Problem Occurred",
+                          NoticeIcon::Error, NoticeButtons::Ok);
+    FillLocalDeviceList();
+    SelectLocalAdapter(SelectedLocalRow());
+    ResetDeviceList();
+  }
+  SyncDeviceList();
+  if (g_observer) g_observer(phase);
+}
+
+bool StartScan() {
+  Engine().scanRequested = 1;
+  ResetDeviceList();
+  bool found = StartEngine();
+  if (!found) {
+    Notice().MessageBox(nullptr,
+                        "The HomePlug Adapter was not detected.\nPlease check your computer "
+                        "cables.",
+                        "HomePlug Adapter NOT DETECTED", NoticeIcon::Error, NoticeButtons::Ok);
+    CloseAllAdapters();
+  }
+  FillLocalDeviceList();
+  ResetDeviceList();
+  return found;
+}
+
+void InitialiseMainPage() {
+  const BrandingProfile& profile = Profile();
+  LoadVendorPrefixList();
+  SelectQualityTable(profile.qualityStyle);
+  SetUpDeviceList();
+  LoadDatabase();
+  ResetDeviceList();
+  StartEngine();
+  SetScanningEnabled(profile.autoScan);
+  if (profile.autoScan == 0) StartScan();
+  SelectLocalAdapter(SelectedLocalRow());
+  RefreshMainPage(5);
+}
+
+void ResetMainPageModel() {
+  ResetMainPageTexts();
+  ResetAdapterShadow();
+  ResetLocalAdapterSelection();
+  ResetDeviceListModel();
+  ResetSortToggles();
+  ResetDeviceNaming();
+  g_observer = nullptr;
+}
+
+}  // namespace qs

@@ -1,0 +1,30 @@
+// The Main page's work that does not depend on a window: its initialisation, the scan action and
+// the refresh routine the scan cycle calls. A front end observes the refresh to redraw (the GUI)
+// or print (the CLI).
+#pragma once
+
+#include "engine/model/records.h"
+
+namespace qs {
+
+// The refresh routine handed to StartMonitoring: status texts, entries for new devices, adapter
+// change detection (with the "Problem Occurred" message when the selected local device went),
+// device list synchronisation; then the observer.
+void RefreshMainPage(int phase);
+
+// Called at the end of every RefreshMainPage with its phase; empty for none.
+void SetRefreshObserver(RefreshRoutine observer);
+
+// The "Scan" action: one full cycle requested, the engine restarted, the lists rebuilt. Returns
+// whether a local device answered; when none did, the user is told and the adapters are closed.
+bool StartScan();
+
+// The page's initialisation: vendor list, quality table, both lists, database, engine start,
+// scanning gate from autoScan, a scan when autoScan is off, the adapter selection and a first
+// refresh.
+void InitialiseMainPage();
+
+// Program-start state of the page model: labels, shadow, selection, lists, sort toggles.
+void ResetMainPageModel();
+
+}  // namespace qs
