@@ -92,10 +92,13 @@ void CloseScanTrace() {
 int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {
   char lines[kMaxLinesRead][kLineSize] = {};
 
+  // "<productName>.log" in the working directory: a '/' in the name cannot lead elsewhere.
   char fileName[80];
   const char* product = Profile().productName;
   std::snprintf(fileName, sizeof fileName, "%.*s.log",
                 static_cast<int>(strnlen(product, sizeof Profile().productName)), product);
+  for (char* c = fileName; *c != 0; ++c)
+    if (*c == '/') *c = '_';
 
   int n = 0;
   if (std::FILE* in = std::fopen(fileName, "r")) {
