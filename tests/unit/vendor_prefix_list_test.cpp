@@ -125,8 +125,11 @@ TEST_F(VendorPrefixListTest, ZeroBrandedPrefixMatchesMacsStartingWithZeros) {
 
 TEST_F(VendorPrefixListTest, ShippedListIsSortedPaddedAndFullyRead) {
   const char* source = std::getenv("QS_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "QS_SOURCE_DIR not set";
-  const std::filesystem::path shipped = std::filesystem::path(source) / "resources" / "OUIList.txt";
+  const std::filesystem::path root =
+      source != nullptr ? std::filesystem::path(source)
+                        : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::filesystem::path shipped = root / "resources" / "OUIList.txt";
+  ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
   std::filesystem::copy_file(shipped, scratch / "OUIList.txt");
   std::ifstream in(shipped);
   std::string line, first, last, previous;
