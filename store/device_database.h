@@ -50,14 +50,21 @@ constexpr size_t DatabaseFileSize(int count) {
   return 93180 + 168 * static_cast<size_t>(count);
 }
 
+// Replaces tables, selected adapter, entries, layout and sort settings with the file's and applies
+// the layout to the device list. A file that cannot be read completely is left as it is and
+// copied to "<name>.bad"; what was read before the fault stays in memory.
 void LoadDatabase();
+// Writes the whole state to a temporary file (mode 0600) that is flushed and renamed over the
+// database, so a failed or interrupted save leaves the previous file intact. No entries: no save.
 void SaveDatabase();
+// Default tables ("HomePlug" networks), no entries, adapter 0; entries array and layout untouched.
 void ResetDatabase();
 
 // 1-based positions; 0 means none.
 int FindEntryByName(const char* name);
 int FindEntryByMac(const uint8_t* mac);
 int FindEntryByMacText(const char* text);
+// Positions outside 1..count are ignored.
 void DeleteEntry(int position);
 int RemoveEntryByMac(const uint8_t* mac);
 void PurgeEmptyEntries();
