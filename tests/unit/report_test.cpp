@@ -382,6 +382,21 @@ TEST_F(ReportTest, TextFieldsWithoutTerminatorAreCutToTheirWidth) {
   EXPECT_EQ(deviceList.rows[0][4], std::string(56, '*'));
 }
 
+TEST_F(ReportTest, HostSectionFromThisHostHasTheSameLineForms) {
+  SetHostFactsSource(nullptr);
+  AddAdapter(0, "qsnosuchif0", "00:16:3E:00:00:01");
+  FillLists();
+  const std::vector<std::string> rows = systemList.FirstColumn();
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[3].rfind("Computer network name: ", 0), 0u);
+  EXPECT_EQ(rows[4].rfind("User name: ", 0), 0u);
+  EXPECT_EQ(rows[5].rfind("Microprocessor: ", 0), 0u);
+  EXPECT_EQ(rows[6].rfind("OS Platform: Linux   V", 0), 0u);
+  EXPECT_EQ(rows[8], "Quillstream Utility    " + ProgramVersionText(QS_VERSION));
+  EXPECT_EQ(rows[9].rfind("Library: libpcap        libpcap version ", 0), 0u);
+  EXPECT_EQ(rows[10], "Driver: qsnosuchif0    Not Present");
+}
+
 TEST(LastSeenTextTest, BothClockForms) {
   setenv("TZ", "UTC", 1);
   tzset();
