@@ -13,6 +13,9 @@
 #include "engine/model/records.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
+#include "ui/model/field_text.h"
+#include "ui/model/mac_text.h"
+#include "ui/model/password_cell.h"
 
 namespace qs {
 
@@ -31,16 +34,6 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
   if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
   return text;
-}
-
-// A zero-terminated text field, cut to its width when it carries no terminator.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-std::string MacText(const uint8_t* mac) {
-  return Format("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
 }
 
 void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
@@ -128,7 +121,8 @@ void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
     sink.column = 1;
     AddReportCell(sink, MacText(slot.mac));
     const std::string password = FieldText(entry.password);
-    AddReportCell(sink, password.empty() ? "- not entered -" : MaskedPasswordText(password));
+    AddReportCell(sink,
+                  password.empty() ? kPasswordNotEntered : PasswordCellText(password.c_str()));
     AddReportCell(sink, slot.stats.current == 0.0 ? "?" : Format("%.2f", slot.stats.current));
     AddReportCell(sink, MaskedNetworkText(FieldText(entry.network)));
     if (sink.stream) AddReportLine(sink, "");

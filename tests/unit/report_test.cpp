@@ -422,12 +422,7 @@ TEST(LastSeenTextTest, BothClockForms) {
   EXPECT_EQ(LocalTimeText(std::numeric_limits<int64_t>::max()), "");
 }
 
-TEST(ReportMaskingTest, PrefixesStayEverythingElseIsHidden) {
-  EXPECT_EQ(MaskedPasswordText("Not 12345678"), "Not ********");
-  EXPECT_EQ(MaskedPasswordText("CHECK abc"), "CHECK ***");
-  EXPECT_EQ(MaskedPasswordText("check abc"), "*********");
-  EXPECT_EQ(MaskedPasswordText("NotX"), "****");
-  EXPECT_EQ(MaskedPasswordText("Not "), "Not ");
+TEST(ReportMaskingTest, OnlyThePublicNetworkNameIsShown) {
   EXPECT_EQ(MaskedNetworkText("TenLetters"), "**********");
   EXPECT_EQ(MaskedNetworkText("HomePlug"), "HomePlug");
   EXPECT_EQ(MaskedNetworkText("homeplug"), "********");
