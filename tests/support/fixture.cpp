@@ -7,12 +7,21 @@
 #include "adapter/adapter_link.h"
 #include "engine/model/records.h"
 #include "platform/timer.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+#include "store/vendor_prefix_list.h"
 
 namespace qs::test {
 
 void Fixture::SetUp() {
   SetAdapterBackend(nullptr);
   ResetEngineState();
+  // The state a program has after loading the default profile, before any database.
+  ApplyProfileDefaults();
+  ResetDatabaseState();
+  Database().sortAscending = 1;
+  Database().sortColumn = 1;
+  ClearVendorPrefixList();
   SetUserNotice(&notice);
   SetClock(&clock);
   SetTimerService(nullptr);

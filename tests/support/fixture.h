@@ -1,6 +1,7 @@
-// A clean process-wide state for every test: engine state reset, a recording notice, a virtual
-// clock, the default tick loop emptied, and the test's own scratch directory as the working
-// directory (every file the system writes lands there).
+// A clean process-wide state for every test: engine state, default branding profile, empty
+// database and vendor list, a recording notice, a virtual clock, the default tick loop emptied,
+// and the test's own scratch directory as the working directory (every file the system writes
+// lands there).
 #pragma once
 
 #include <gtest/gtest.h>
