@@ -1,0 +1,312 @@
+// The libpcap backend on a real veth pair: the near end is opened through the adapter layer, the
+// far end sends and receives with raw packet sockets.
+#include "adapter/pcap_link.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adapter/adapter_link.h"
+#include "adapter/interface_survey.h"
+#include "engine/model/records.h"
+#include "tests/support/fixture.h"
+
+extern char** environ;
+
+namespace qs {
+namespace {
+
+constexpr uint16_t kManagementType = 0x887B;
+constexpr long kPromiscuousFlag = 0x100;  // IFF_PROMISC
+
+// Runs a program without a shell; its exit status, with standard output and error in `output`.
+int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr) {
+  char path[] = "/tmp/qs-pcap-run-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, fd, 2);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  else
+    status = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fd);
+  if (output != nullptr) {
+    std::ifstream in(path);
+    *output = std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  unlink(path);
+  return status < 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// A veth pair that exists for the life of the object.
+class VethPair {
+ public:
+  VethPair() {
+    static int serial = 0;
+    std::string base = "qsp" + std::to_string(getpid() % 100000) + "x" + std::to_string(serial++);
+    near = base + "a";
+    far = base + "b";
+    if (RunProgram({"ip", "link", "add", near, "type", "veth", "peer", "name", far}, &problem) !=
+        0) {
+      if (problem.empty()) problem = "ip link add failed";
+      return;
+    }
+    created_ = true;
+    for (const std::string& end : {near, far}) {
+      // No IPv6 chatter on the test link.
+      std::ofstream("/proc/sys/net/ipv6/conf/" + end + "/disable_ipv6") << "1";
+      if (RunProgram({"ip", "link", "set", end, "up"}, &problem) != 0) return;
+    }
+    problem.clear();
+  }
+  ~VethPair() { Remove(); }
+  void Remove() {
+    if (created_) RunProgram({"ip", "link", "del", near});
+    created_ = false;
+  }
+  bool ok() const { return created_ && problem.empty(); }
+
+  std::string near, far, problem;
+
+ private:
+  bool created_ = false;
+};
+
+// A raw packet socket on one interface, seeing every frame.
+class RawSocket {
+ public:
+  explicit RawSocket(const std::string& name) {
+    fd_ = socket(AF_PACKET, SOCK_RAW, htons(ETH_P_ALL));
+    sockaddr_ll address{};
+    address.sll_family = AF_PACKET;
+    address.sll_protocol = htons(ETH_P_ALL);
+    address.sll_ifindex = static_cast<int>(if_nametoindex(name.c_str()));
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawSocket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  bool Send(const std::vector<uint8_t>& frame) {
+    return send(fd_, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
+  }
+  // The next frame of this ethertype within two seconds, empty when none came.
+  std::vector<uint8_t> ReceiveOfType(uint16_t type) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd waiting{fd_, POLLIN, 0};
+      if (poll(&waiting, 1, 100) <= 0) continue;
+      std::vector<uint8_t> frame(2048);
+      ssize_t length = recv(fd_, frame.data(), frame.size(), 0);
+      if (length < 14) continue;
+      frame.resize(static_cast<size_t>(length));
+      if ((frame[12] << 8 | frame[13]) == type) return frame;
+    }
+    return {};
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::vector<uint8_t> EthernetFrame(const std::array<uint8_t, 6>& to, uint16_t type, uint8_t tag,
+                                   size_t length = 60) {
+  std::vector<uint8_t> frame(length, 0);
+  std::memcpy(frame.data(), to.data(), 6);
+  const uint8_t source[6] = {0x02, 0x51, 0x53, 0x00, 0x00, 0x02};
+  std::memcpy(frame.data() + 6, source, 6);
+  frame[12] = static_cast<uint8_t>(type >> 8);
+  frame[13] = static_cast<uint8_t>(type);
+  frame[14] = tag;
+  return frame;
+}
+
+// The next frame the adapter layer hands out on adapter 0, reposting its slot; waits up to two
+// seconds for the kernel to deliver it.
+std::vector<uint8_t> NextFrame() {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    if (ReceiveRecord* record = TakeReceivedFrame(0)) {
+      std::vector<uint8_t> frame(record->frame, record->frame + record->length);
+      RepostReceive(record);
+      return frame;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return {};
+}
+
+long InterfaceFlags(const std::string& name) {
+  std::ifstream in("/sys/class/net/" + name + "/flags");
+  std::string text;
+  std::getline(in, text);
+  return std::strtol(text.c_str(), nullptr, 0);
+}
+
+class PcapLinkTest : public test::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    veth_ = std::make_unique<VethPair>();
+    if (!veth_->ok()) GTEST_SKIP() << "cannot create a veth pair: " << veth_->problem;
+    ASSERT_TRUE(ReadInterfaceMac(veth_->near, nearMac));
+  }
+  void TearDown() override {
+    SetAdapterBackend(nullptr);
+    veth_.reset();
+    Fixture::TearDown();
+  }
+  // Opens the near end through the libpcap backend.
+  PcapBackend& OpenNear() {
+    auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near});
+    PcapBackend& ref = *backend;
+    SetAdapterBackend(std::move(backend));
+    EXPECT_TRUE(OpenAllAdapters());
+    EXPECT_EQ(Engine().adapterCount, 1) << ref.LastError();
+    return ref;
+  }
+
+  std::unique_ptr<VethPair> veth_;
+  std::array<uint8_t, 6> nearMac{};
+};
+
+TEST_F(PcapLinkTest, OnlyManagementFramesAreDelivered) {
+  RawSocket far(veth_->far);
+  ASSERT_TRUE(far.ok());
+  OpenNear();
+  ASSERT_EQ(Engine().adapterCount, 1);
+  EXPECT_STREQ(Engine().adapters[0].name, veth_->near.c_str());
+  EXPECT_EQ(0, std::memcmp(Engine().adapters[0].mac, nearMac.data(), 6));
+
+  // HomePlug AV and IPv4 frames around two HomePlug 1.0 ones; the first addressed elsewhere, which
+  // only a promiscuous adapter receives.
+  const std::array<uint8_t, 6> elsewhere = {0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, 0x88E1, 1)));
+  ASSERT_TRUE(far.Send(EthernetFrame(elsewhere, kManagementType, 2)));
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, 0x0800, 3)));
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 4, 1514)));
+
+  std::vector<uint8_t> first = NextFrame();
+  ASSERT_EQ(first.size(), 60u);
+  EXPECT_EQ(first, EthernetFrame(elsewhere, kManagementType, 2));
+  std::vector<uint8_t> second = NextFrame();
+  ASSERT_EQ(second.size(), 1514u);
+  EXPECT_EQ(second[14], 4);
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);  // the other two were filtered out
+  EXPECT_EQ(AdapterTraffic(0).readCount, 2u);
+  EXPECT_EQ(AdapterTraffic(0).readBytes, 60u + 1514u);
+}
+
+TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
+  RawSocket far(veth_->far);
+  ASSERT_TRUE(far.ok());
+  OpenNear();
+  ASSERT_EQ(Engine().adapterCount, 1);
+  const std::array<uint8_t, 6> broadcast = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<uint8_t> request = EthernetFrame(broadcast, kManagementType, 7, 20);
+  ASSERT_TRUE(SendFrame(0, request.data(), request.size()));
+
+  std::vector<uint8_t> wire = far.ReceiveOfType(kManagementType);
+  ASSERT_EQ(wire.size(), 60u);
+  EXPECT_TRUE(std::equal(request.begin(), request.end(), wire.begin()));
+  EXPECT_TRUE(std::all_of(wire.begin() + 20, wire.end(), [](uint8_t b) { return b == 0; }));
+
+  // Nor does a frame another program sends out of the same interface.
+  RawSocket neighbour(veth_->near);
+  ASSERT_TRUE(neighbour.ok());
+  ASSERT_TRUE(neighbour.Send(EthernetFrame(broadcast, kManagementType, 9)));
+
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 8)));
+  std::vector<uint8_t> received = NextFrame();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received[14], 8);  // the reply, no outgoing frame
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);
+}
+
+TEST_F(PcapLinkTest, HandleIsKeptAcrossReopening) {
+  RawSocket far(veth_->far);
+  // Opened before the capture handle, so the kernel hands it each frame after the capture.
+  RawSocket observer(veth_->near);
+  ASSERT_TRUE(far.ok() && observer.ok());
+  PcapBackend& backend = OpenNear();
+  ASSERT_EQ(Engine().adapterCount, 1);
+  int handle = Engine().adapters[0].handle;
+  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+
+  ASSERT_TRUE(CloseAllAdapters());
+  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);  // not switched off and on
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 1)));
+  ASSERT_FALSE(observer.ReceiveOfType(kManagementType).empty());
+
+  ASSERT_TRUE(OpenAllAdapters());
+  ASSERT_EQ(Engine().adapterCount, 1);
+  EXPECT_EQ(Engine().adapters[0].handle, handle);
+  ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 2)));
+  std::vector<uint8_t> received = NextFrame();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received[14], 2);  // what arrived while closed was dropped
+
+  // A vanished interface is closed for real at the next enumeration.
+  ASSERT_TRUE(CloseAllAdapters());
+  veth_->Remove();
+  EXPECT_TRUE(OpenAllAdapters());
+  EXPECT_EQ(Engine().adapterCount, 0);
+  EXPECT_NE(backend.LastError().find("no such Ethernet interface"), std::string::npos);
+}
+
+TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
+  OpenNear();
+  ASSERT_EQ(Engine().adapterCount, 1);
+  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+  SetAdapterBackend(nullptr);
+  EXPECT_EQ(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+}
+
+TEST_F(PcapLinkTest, ProbeNamesTheMissingCapabilities) {
+  const char* buildDir = std::getenv("QS_BUILD_DIR");
+  std::string probe = buildDir != nullptr ? std::string(buildDir) + "/quillstream-probe" : "";
+  if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "no quillstream-probe";
+  std::string output;
+  int status = RunProgram({"setpriv", "--bounding-set", "-net_raw,-net_admin", "--inh-caps",
+                           "-net_raw,-net_admin", probe, "--interface", veth_->near},
+                          &output);
+  if (status < 0) GTEST_SKIP() << "cannot run setpriv";
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("CAP_NET_RAW and CAP_NET_ADMIN"), std::string::npos) << output;
+  EXPECT_NE(output.find("sudo setcap cap_net_raw,cap_net_admin+ep " + probe), std::string::npos)
+      << output;
+}
+
+}  // namespace
+}  // namespace qs
