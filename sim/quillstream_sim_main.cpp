@@ -1,0 +1,205 @@
+// quillstream-sim: simulated powerline devices answering on a real network interface. The local
+// device of the simulated network sits on the interface; every HomePlug 1.0 management frame that
+// arrives there is answered as the simulated devices answer it.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "adapter/adapter_backend.h"
+#include "adapter/adapter_link.h"
+#include "adapter/pcap_link.h"
+#include "platform/clock.h"
+#include "sim/sim_config.h"
+#include "sim/sim_network.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+  stopRequested = 1;
+}
+
+std::string MacText(const uint8_t* mac) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return text;
+}
+
+// What a received management frame asks for, in a few words.
+std::string DescribeRequest(const uint8_t* frame, size_t length) {
+  if (length < 18) return "short frame";
+  uint8_t type = frame[15];
+  char text[64];
+  switch (type) {
+    case 0x02:
+      if (length >= 21 && frame[20] == 0x10) return "version request";
+      if (length >= 21 && frame[20] == 0x18) return "vendor statistics request";
+      return "vendor-specific frame";
+    case 0x04:
+      std::snprintf(text, sizeof text, "key installation (select %u)", frame[17]);
+      return text;
+    case 0x07:
+      return "poll";
+    case 0x12:
+      return "identification request";
+    case 0x14:
+      return "re-key request";
+    case 0x19:
+      std::snprintf(text, sizeof text, "parameter read (selector 0x%02X)", frame[17]);
+      return text;
+    case 0x1A:
+      return "network statistics request";
+    case 0x1F:
+      return "local override";
+    default:
+      std::snprintf(text, sizeof text, "entry type %u", type);
+      return text;
+  }
+}
+
+std::string TimeText() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min,
+                local.tm_sec, now.tv_nsec / 1000000);
+  return text;
+}
+
+// Replaces the remote devices by `count` generated ones with varied rates; the first ones keep
+// the configured devices' identities.
+void SetRemoteCount(qs::SimConfig& config, size_t count) {
+  std::vector<qs::SimDeviceConfig> remotes;
+  for (size_t i = 0; i < count; ++i) {
+    if (i < config.remotes.size()) {
+      remotes.push_back(config.remotes[i]);
+      continue;
+    }
+    qs::SimDeviceConfig device = config.remotes.empty() ? qs::SimDeviceConfig{} : config.remotes[0];
+    device.mac = {0x00, 0x50, 0xC2, 0x4A, 0x11, static_cast<uint8_t>(i)};
+    device.rateMbps = 14.0 - std::fmod(static_cast<double>(i) * 2.9, 12.5);
+    char password[25];
+    std::snprintf(password, sizeof password, "SIM-DEVICE-%02zu", i + 1);
+    device.password = password;
+    device.fails = static_cast<uint16_t>(i * 3);
+    device.drops = static_cast<uint16_t>(i);
+    remotes.push_back(device);
+  }
+  config.remotes = remotes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Simulated HomePlug 1.0 powerline devices answering on a network interface."};
+  std::string interface;
+  int devices = -1;
+  std::string kind;
+  std::string password;
+  std::string configFile;
+  bool verbose = false;
+  app.add_option("--interface", interface, "Interface the simulated local device is cabled to")
+      ->required();
+  app.add_option("--devices", devices, "Number of remote devices (0 to 40)")
+      ->check(CLI::Range(0, static_cast<int>(qs::kMaxSimRemotes)));
+  app.add_option("--kind", kind, "Kind of every simulated device: 1.0 or hs")
+      ->check(CLI::IsMember({"1.0", "hs"}));
+  app.add_option("--password", password,
+                 "Device password of every remote device (4 to 24 characters)")
+      ->check([](const std::string& text) {
+        return text.size() >= 4 && text.size() <= 24 ? std::string()
+                                                     : std::string("must have 4 to 24 characters");
+      });
+  app.add_option("--config", configFile, "Network description (JSON)")->check(CLI::ExistingFile);
+  app.add_flag("-v,--verbose", verbose, "One line for every frame answered");
+  CLI11_PARSE(app, argc, argv);
+
+  qs::SimConfig config;
+  std::string error;
+  if (!qs::LoadSimConfig(configFile, config, error)) {
+    std::fprintf(stderr, "quillstream-sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (devices >= 0) SetRemoteCount(config, static_cast<size_t>(devices));
+  if (!kind.empty()) {
+    qs::SimKind simKind = kind == "hs" ? qs::SimKind::HighSpeed : qs::SimKind::HomePlug10;
+    for (qs::SimAdapterConfig& adapter : config.adapters)
+      if (adapter.local) adapter.local->kind = simKind;
+    for (qs::SimDeviceConfig& remote : config.remotes) remote.kind = simKind;
+  }
+  if (!password.empty())
+    for (qs::SimDeviceConfig& remote : config.remotes) remote.password = password;
+
+  // The first adapter with a local device becomes the interface; the others are left out.
+  qs::SimAdapterConfig* cabled = nullptr;
+  for (qs::SimAdapterConfig& adapter : config.adapters)
+    if (adapter.local && !cabled) cabled = &adapter;
+  if (cabled == nullptr) {
+    std::fprintf(stderr, "quillstream-sim: the network has no local device\n");
+    return 2;
+  }
+  qs::SimAdapterConfig onInterface = *cabled;
+  onInterface.name = interface;
+  onInterface.present = true;
+  config.adapters = {onInterface};
+
+  qs::PcapBackend backend({interface});
+  int handle = backend.Open(interface);
+  if (handle < 0) {
+    std::fprintf(stderr, "quillstream-sim: cannot open %s: %s\n", interface.c_str(),
+                 backend.LastError().c_str());
+    if (!backend.AccessProblem().empty())
+      std::fprintf(stderr, "%s\n", backend.AccessProblem().c_str());
+    return 1;
+  }
+  backend.QueryMac(handle, config.adapters[0].mac.data());
+  backend.InstallFilter(handle, qs::kManagementFrameFilter, 4);
+  backend.SetPromiscuous(handle, true);
+  qs::SimNetwork network(config);
+
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  const qs::SimDeviceConfig& local = *config.adapters[0].local;
+  std::fprintf(stderr, "quillstream-sim: local device %s (%s) on %s, %zu remote devices\n",
+               MacText(local.mac.data()).c_str(),
+               local.kind == qs::SimKind::HighSpeed ? "High Speed" : "HomePlug 1.0",
+               interface.c_str(), config.remotes.size());
+
+  uint8_t frame[qs::kMaxFrameLength];
+  std::vector<uint8_t> reply;
+  while (!stopRequested) {
+    bool busy = false;
+    size_t length = 0;
+    while (!stopRequested && backend.Receive(handle, frame, sizeof frame, length)) {
+      busy = true;
+      size_t replies = network.Transmit(0, frame, length);
+      if (verbose && replies > 0)
+        std::printf("%s %s from %s to %s: %zu %s\n", TimeText().c_str(),
+                    DescribeRequest(frame, length).c_str(), MacText(frame + 6).c_str(),
+                    MacText(frame).c_str(), replies, replies == 1 ? "reply" : "replies");
+    }
+    bool unfiltered = false;
+    while (network.TakeReply(0, reply, unfiltered)) {
+      busy = true;
+      backend.Send(handle, reply.data(), reply.size());
+    }
+    if (verbose) std::fflush(stdout);
+    if (!busy) qs::Sleep(1);
+  }
+  backend.SetPromiscuous(handle, false);
+  backend.Close(handle);
+  std::fprintf(stderr, "quillstream-sim: stopped\n");
+  return 0;
+}
