@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   qs::LoadBrandingProfile();
-  std::printf("%s\n", qs::Profile().productName);
+  std::printf("Product name: \"%s\"\n", qs::Profile().productName);
 
   auto owned = std::make_unique<qs::PcapBackend>(interfaces);
   qs::PcapBackend* backend = owned.get();
@@ -52,8 +52,11 @@ int main(int argc, char** argv) {
         std::printf("-  %s  skipped: %s\n", verdict.name.c_str(),
                     qs::InterfaceUseText(verdict.use));
   }
-  if (!backend->AccessProblem().empty())
+  if (!backend->AccessProblem().empty()) {
     std::fprintf(stderr, "%s\n", backend->AccessProblem().c_str());
+  } else if (engine.adapterCount > 0 && !backend->LastError().empty()) {
+    std::fprintf(stderr, "Not every interface could be opened: %s\n", backend->LastError().c_str());
+  }
   int result = 0;
   if (engine.adapterCount == 0) {
     if (backend->AccessProblem().empty()) {
