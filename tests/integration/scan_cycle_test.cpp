@@ -140,6 +140,29 @@ TEST_F(ScanCycleTest, PeriodOneDoesOnlyPhasesTwoAndFourInTheFirstCycle) {
   EXPECT_EQ(recorder->refreshes, (Refreshes{{4, 7}, {5, 1}, {7, 4}, {8, 7}}));
 }
 
+TEST_F(ScanCycleTest, HighSpeedLocalDeviceTakesTheVendorPaths) {
+  SimConfig config = OneAdapterNetwork();
+  config.latencyMs = 0;  // the vendor statistics reply is there for the pass that follows at once
+  config.adapters[0].local->kind = SimKind::HighSpeed;
+  for (SimDeviceConfig& remote : config.remotes) remote.kind = SimKind::HighSpeed;
+  Build(config);
+  ASSERT_TRUE(Start(30));
+  ASSERT_EQ(Engine().highSpeed, 1);
+
+  EXPECT_THAT(Tick(), ElementsAre("poll*"));  // no parameter reads on this path
+  EXPECT_THAT(Tick(), ElementsAre("poll:0A", "poll:0B", "poll:0C"));
+  EXPECT_THAT(Tick(), ElementsAre("vstats"));
+  const std::vector<uint8_t> request = recorder->LastTickFrames()[0].bytes;
+  EXPECT_TRUE(std::equal(request.begin(), request.begin() + 6, SimMac(kLocalText).begin()));
+  EXPECT_NEAR(Remote(2)->stats.current, 30.0, 0.5);  // taken in the same tick
+  EXPECT_THAT(Tick(), ElementsAre("version"));
+  EXPECT_THAT(Tick(), IsEmpty());
+  Tick();
+  EXPECT_EQ(Remote(0)->kind, 2);
+  EXPECT_STREQ(Remote(0)->versionText, "Version 1.4");
+  EXPECT_EQ(recorder->refreshes, (Refreshes{{1, 1}}));  // vendor statistics do not refresh
+}
+
 TEST_F(ScanCycleTest, AutoscanOffRunsExactlyOneCycleWhenAScanIsRequested) {
   Build(OneAdapterNetwork());
   ASSERT_TRUE(Start(30, 3, 0));
