@@ -107,7 +107,7 @@ bool SendFrame(int position, const uint8_t* frame, size_t length) {
   // Counted before the send, whatever its outcome.
   adapter.writeBytes += static_cast<uint32_t>(padded);
   adapter.writeCount += 1;
-  // The backends complete or fail a send at once; a failure is reported, not counted as sent.
+  // The backends complete or fail a send at once: a failed send is counted but reported.
   return Link().backend->Send(adapter.handle, buffer, padded);
 }
 
