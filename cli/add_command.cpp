@@ -1,0 +1,53 @@
+// add NAME: the Add Device to Network dialog. The device password is read from standard input or
+// typed without echo.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/session.h"
+#include "cli/terminal_input.h"
+#include "platform/user_notice.h"
+#include "ui/model/add_device_dialog.h"
+#include "ui/model/name_checks.h"
+#include "ui/model/password_dialog.h"
+
+namespace qs::cli {
+
+namespace {
+const char kAddDialog = 0;  // stands for the dialog as the owner of its messages
+}
+
+int RunAdd(const std::string& name) {
+  std::string password;
+  if (!ReadSecret("Device password: ", password)) {
+    std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
+    return kExitUsage;
+  }
+  // The dialog's own checks that need no database, before anything starts.
+  if (name.empty()) {
+    Notice().MessageBox(&kAddDialog, "Please enter another name.", "Attention!",
+                        NoticeIcon::Warning, NoticeButtons::Ok);
+    return kExitUsage;
+  }
+  const std::string typed = password.substr(0, kPasswordEditLimit);
+  if (typed == kAddPasswordPlaceholder) {
+    Notice().MessageBox(&kAddDialog, "Please enter a Password.", "Attention!", NoticeIcon::Warning,
+                        NoticeButtons::Ok);
+    return kExitUsage;
+  }
+  if (!CheckDevicePassword(typed)) return kExitUsage;
+  const int code = OpenAndScan();
+  if (code >= 0) return code;
+
+  AddDialogState state;
+  OpenAddDevice(state);
+  if (!ConfirmAddDevice(&kAddDialog, state, name, password)) {
+    CancelAddDevice(state);
+    CloseMainPage();
+    return kExitUsage;
+  }
+  CloseMainPage();
+  return state.result != 0 ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace qs::cli

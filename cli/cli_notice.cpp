@@ -1,0 +1,47 @@
+#include "cli/cli_notice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cli/terminal_input.h"
+
+namespace qs::cli {
+
+NoticeAnswer CliNotice::MessageBox(NoticeOwner, const std::string& text, const std::string& caption,
+                                   NoticeIcon, NoticeButtons buttons) {
+  shown_.push_back(caption + ": " + text);
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
+  if (buttons == NoticeButtons::Ok) return NoticeAnswer::Ok;
+  return Ask(buttons);
+}
+
+NoticeAnswer CliNotice::Ask(NoticeButtons buttons) {
+  const bool yesNo = buttons == NoticeButtons::YesNo;
+  const NoticeAnswer yes = yesNo ? NoticeAnswer::Yes : NoticeAnswer::Ok;
+  const NoticeAnswer no = yesNo ? NoticeAnswer::No : NoticeAnswer::Cancel;
+  const char* yesText = yesNo ? "yes" : "ok";
+  const char* noText = yesNo ? "no" : "cancel";
+  if (preset_ != PresetAnswer::Ask) {
+    const bool answer = preset_ == PresetAnswer::Yes;
+    std::fprintf(stderr, "(answered %s)\n", answer ? yesText : noText);
+    return answer ? yes : no;
+  }
+  std::string reply;
+  const std::string prompt = std::string("Answer [") + yesText + "/" + noText + "]: ";
+  if (!AskOnTerminal(prompt, reply)) {
+    std::fprintf(stderr, "(no terminal to ask on: answered %s; --yes answers %s)\n", noText,
+                 yesText);
+    return no;
+  }
+  const bool accepted = !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' ||
+                                           (!yesNo && (reply[0] == 'o' || reply[0] == 'O')));
+  return accepted ? yes : no;
+}
+
+void CliNotice::ProgressText(NoticeOwner, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace qs::cli

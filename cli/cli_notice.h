@@ -1,0 +1,34 @@
+// How quillstream-cli tells the user what the GUI shows in message boxes: one "caption: text"
+// line on standard error; questions answered by --yes/--no or asked on the terminal; progress
+// texts as lines on standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/user_notice.h"
+
+namespace qs::cli {
+
+enum class PresetAnswer { Ask, Yes, No };
+
+class CliNotice : public UserNotice {
+ public:
+  explicit CliNotice(PresetAnswer preset) : preset_(preset) {}
+  NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
+                          NoticeIcon icon, NoticeButtons buttons) override;
+  void WaitCursor() override {}
+  void ArrowCursor() override {}
+  void ProgressText(NoticeOwner window, const std::string& text) override;
+
+  // The texts of every message shown so far, in order (for summaries in JSON output).
+  const std::vector<std::string>& Shown() const { return shown_; }
+
+ private:
+  NoticeAnswer Ask(NoticeButtons buttons);
+
+  PresetAnswer preset_;
+  std::vector<std::string> shown_;
+};
+
+}  // namespace qs::cli

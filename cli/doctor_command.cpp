@@ -1,0 +1,167 @@
+// doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
+// when it fails, the fix: permission for raw frames, which interfaces are used and why others
+// are skipped, whether a local device answers on each, and whether another copy holds the
+// single-instance lock.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/adapter_link.h"
+#include "adapter/interface_survey.h"
+#include "adapter/pcap_link.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/list_output.h"
+#include "cli/session.h"
+#include "engine/detection.h"
+#include "engine/model/records.h"
+#include "platform/instance_lock.h"
+#include "ui/model/field_text.h"
+#include "ui/model/kind_text.h"
+#include "ui/model/mac_text.h"
+
+namespace qs::cli {
+
+namespace {
+
+constexpr int kCapNetAdmin = 12;
+constexpr int kCapNetRaw = 13;
+
+// The effective capability bits of this process, from /proc/self/status.
+bool EffectiveCapabilities(unsigned long long& bits) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("CapEff:", 0) != 0) continue;
+    bits = std::stoull(line.substr(7), nullptr, 16);
+    return true;
+  }
+  return false;
+}
+
+nlohmann::json CheckPermission() {
+  if (Options().simulate)
+    return {{"verdict", "not needed"}, {"detail", "--simulate sends no raw frames"}};
+  unsigned long long bits = 0;
+  if (!EffectiveCapabilities(bits))
+    return {{"verdict", "unknown"}, {"detail", "/proc/self/status is not readable"}};
+  std::string missing;
+  if ((bits & (1ULL << kCapNetRaw)) == 0) missing += "CAP_NET_RAW";
+  if ((bits & (1ULL << kCapNetAdmin)) == 0)
+    missing += missing.empty() ? "CAP_NET_ADMIN" : " and CAP_NET_ADMIN";
+  if (missing.empty())
+    return {{"verdict", "ok"}, {"detail", "CAP_NET_RAW and CAP_NET_ADMIN are effective"}};
+  return {{"verdict", "missing " + missing}, {"fix", PermissionAdvice()}};
+}
+
+nlohmann::json SurveyJson() {
+  nlohmann::json list = nlohmann::json::array();
+  if (Options().simulate) return list;
+  if (!Options().interfaces.empty()) {
+    for (const std::string& name : Options().interfaces)
+      list.push_back({{"interface", name},
+                      {"verdict", IsEthernetInterface(name) ? "used (named with --interface)"
+                                                            : "not an Ethernet interface"}});
+    return list;
+  }
+  for (const InterfaceVerdict& verdict : SurveyInterfaces())
+    list.push_back({{"interface", verdict.name},
+                    {"verdict", verdict.use == InterfaceUse::Used
+                                    ? std::string("used")
+                                    : std::string("skipped: ") + InterfaceUseText(verdict.use)}});
+  return list;
+}
+
+nlohmann::json LocalDevicesJson(bool& anyFound) {
+  anyFound = RestartEngine();
+  nlohmann::json list = nlohmann::json::array();
+  const EngineState& engine = Engine();
+  for (int i = 0; i < engine.adapterCount; ++i) {
+    const LocalAdapter& adapter = engine.adapters[i];
+    nlohmann::json item = {{"adapter", FieldText(adapter.name)}};
+    if (adapter.localPresent != 0) {
+      item["verdict"] = "a local device answers";
+      item["kind"] = KindText(i);
+      item["mac"] = MacText(adapter.localMac);
+    } else {
+      item["verdict"] = "no local device answered";
+      item["fix"] =
+          "check the cable between this interface and the powerline adapter, and that "
+          "the adapter is plugged in";
+    }
+    list.push_back(item);
+  }
+  CloseAllAdapters();
+  return list;
+}
+
+nlohmann::json LockJson() {
+  int holder = 0;
+  std::string error;
+  switch (ProbeInstanceLock(holder, error)) {
+    case LockState::Taken:
+      return {{"path", InstanceLockPath()}, {"verdict", "free"}};
+    case LockState::HeldElsewhere: {
+      std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
+      return {{"path", InstanceLockPath()},
+              {"verdict", "held by " + who},
+              {"fix", "another copy is running; end it before scanning or changing the network"}};
+    }
+    case LockState::Unavailable:
+      break;
+  }
+  return {{"path", InstanceLockPath()}, {"verdict", "unavailable: " + error}};
+}
+
+void PrintCheck(const char* title, const nlohmann::json& check) {
+  std::printf("%s: %s", title, check["verdict"].get<std::string>().c_str());
+  if (check.contains("detail")) std::printf(" (%s)", check["detail"].get<std::string>().c_str());
+  std::printf("\n");
+  if (check.contains("fix")) std::printf("  fix: %s\n", check["fix"].get<std::string>().c_str());
+}
+
+}  // namespace
+
+int RunDoctor() {
+  int code = PrepareDataFolder(false);
+  if (code < 0) code = InstallBackend();
+  if (code >= 0) return code;
+
+  nlohmann::json report;
+  report["permission"] = CheckPermission();
+  report["interfaces"] = SurveyJson();
+  bool anyFound = false;
+  report["localDevices"] = LocalDevicesJson(anyFound);
+  const std::string problem = AccessProblem();
+  if (!problem.empty()) report["accessProblem"] = problem;
+  report["lock"] = LockJson();
+
+  if (Options().json) {
+    PrintJsonLine(report);
+  } else {
+    PrintCheck("Raw frame permission", report["permission"]);
+    std::printf("Interfaces:\n");
+    for (const auto& item : report["interfaces"])
+      std::printf("  %s: %s\n", item["interface"].get<std::string>().c_str(),
+                  item["verdict"].get<std::string>().c_str());
+    if (report["interfaces"].empty() && !Options().simulate) std::printf("  none found\n");
+    std::printf("Local devices:\n");
+    for (const auto& item : report["localDevices"]) {
+      std::printf("  %s: %s", item["adapter"].get<std::string>().c_str(),
+                  item["verdict"].get<std::string>().c_str());
+      if (item.contains("mac"))
+        std::printf(" (%s, %s)", item["kind"].get<std::string>().c_str(),
+                    item["mac"].get<std::string>().c_str());
+      std::printf("\n");
+      if (item.contains("fix"))
+        std::printf("    fix: %s\n", item["fix"].get<std::string>().c_str());
+    }
+    if (report["localDevices"].empty()) std::printf("  no adapter could be opened\n");
+    if (!problem.empty()) std::printf("  %s\n", problem.c_str());
+    PrintCheck(("Single-instance lock " + InstanceLockPath()).c_str(), report["lock"]);
+  }
+  return anyFound ? kExitSuccess : kExitNoLocalDevice;
+}
+
+}  // namespace qs::cli

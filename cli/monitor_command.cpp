@@ -1,0 +1,34 @@
+// monitor: the scan cycle keeps running; the Main page is printed after every cycle until the
+// cycle count is reached or Ctrl-C stops it. The database is saved on the way out.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/list_output.h"
+#include "cli/session.h"
+#include "engine/model/device_model.h"
+
+namespace qs::cli {
+
+int RunMonitor(int cycles) {
+  const int code = OpenAndScan();
+  if (code >= 0) return code;
+  // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.
+  SetScanningEnabled(1);
+  for (int cycle = 1;; ++cycle) {
+    if (Options().json) {
+      nlohmann::json object = MainPageJson();
+      object["cycle"] = cycle;
+      PrintJsonLine(object);
+    } else {
+      if (cycle > 1) std::printf("\n");
+      PrintMainPage(true);
+    }
+    if (cycles > 0 && cycle >= cycles) break;
+    if (!RunUntilCycleEnd()) break;
+  }
+  CloseMainPage();
+  return kExitSuccess;
+}
+
+}  // namespace qs::cli

@@ -1,0 +1,120 @@
+// quillstream-cli: the engine without a window. Scans and monitors the powerline network, writes
+// the diagnostics report, sets the network, verifies and adds devices, renames and deletes them,
+// derives keys and checks the setup, on real adapters through libpcap or on the simulated
+// network. Message boxes become "caption: text" lines on standard error.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_notice.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/session.h"
+#include "platform/user_notice.h"
+
+int main(int argc, char** argv) {
+  using namespace qs::cli;
+  GlobalOptions& options = Options();
+  CLI::App app{
+      "Quillstream: monitors a HomePlug 1.0 powerline network and makes it private.\n"
+      "Exit codes: 0 success, 1 the operation failed, 2 usage, 3 no local device."};
+  app.require_subcommand(1);
+  app.fallthrough();
+
+  CLI::Option* simulate =
+      app.add_option("--simulate", options.simulateArgument,
+                     "Run on the simulated powerline network: the built-in one, or NETWORK given "
+                     "as a JSON file or JSON text")
+          ->expected(0, 1)
+          ->type_name("NETWORK");
+  app.add_option("--interface", options.interfaces,
+                 "Use this Ethernet interface (repeatable); default: every wired one that is up")
+      ->type_name("IF");
+  app.add_option("--data-dir", options.dataDir,
+                 "Keep the database and read the profile files in DIR (created when missing); "
+                 "default: the current folder")
+      ->type_name("DIR");
+  app.add_option("--capture", options.capturePath,
+                 "Write every frame sent and received to FILE (pcap, for Wireshark); keys are "
+                 "blanked out")
+      ->type_name("FILE");
+  app.add_flag("--capture-keys", options.captureKeys,
+               "Keep the key bytes in the --capture file (it then holds secrets)");
+  app.add_flag("--json", options.json, "Print data as JSON");
+  bool yes = false;
+  bool no = false;
+  CLI::Option* yesOption = app.add_flag("--yes", yes, "Answer every question with yes");
+  app.add_flag("--no", no, "Answer every question with no")->excludes(yesOption);
+  app.add_option("--scan-period", options.scanPeriod,
+                 "Scan pacing in timer ticks (a tick is TICKS*10/7 ms); default: the profile's, "
+                 "30")
+      ->type_name("TICKS")
+      ->check(CLI::Range(1, 32767));
+
+  CLI::App* scan = app.add_subcommand("scan", "Run one scan cycle and list the devices");
+  int cycles = 0;
+  CLI::App* monitor =
+      app.add_subcommand("monitor", "Keep scanning and list the devices after every cycle");
+  monitor->add_option("--cycles", cycles, "Stop after N cycles (default: until Ctrl-C)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  std::string reportFile;
+  CLI::App* report = app.add_subcommand("report", "Write the diagnostics report");
+  report->add_option("-o,--output", reportFile, "Write it to FILE (default: standard output)")
+      ->type_name("FILE");
+  bool all = false;
+  bool publicName = false;
+  CLI::App* setNetwork = app.add_subcommand(
+      "set-network",
+      "Put the local device (or, with --all, every device whose password is known) on the "
+      "network of a name read from standard input");
+  setNetwork->add_flag("--all", all,
+                       "Every device whose password has been entered, then the "
+                       "local device");
+  setNetwork->add_flag("--public", publicName,
+                       "Use the public network name instead of reading one");
+  std::string mac;
+  std::string name;
+  CLI::App* verify = app.add_subcommand(
+      "verify", "Check the device password (read from standard input) of a listed device");
+  verify->add_option("MAC", mac, "The device's MAC address")->required();
+  CLI::App* add = app.add_subcommand(
+      "add", "Find a device by its password (read from standard input) and add it as NAME");
+  add->add_option("NAME", name, "Name for the new device")->required();
+  CLI::App* rename = app.add_subcommand("rename", "Rename a device");
+  rename->add_option("MAC", mac, "The device's MAC address")->required();
+  rename->add_option("NAME", name, "The new name")->required();
+  CLI::App* remove = app.add_subcommand("delete", "Delete a device from the database");
+  remove->add_option("MAC", mac, "The device's MAC address")->required();
+  CLI::App* key = app.add_subcommand("key", "Print the key of a password read from standard input");
+  CLI::App* doctor = app.add_subcommand("doctor", "Check why no device is found");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  }
+  options.simulate = simulate->count() > 0;
+  options.answer = yes ? PresetAnswer::Yes : (no ? PresetAnswer::No : PresetAnswer::Ask);
+  CliNotice notice(options.answer);
+  qs::SetUserNotice(&notice);
+
+  int code = kExitUsage;
+  if (*scan) code = RunScan();
+  if (*monitor) code = RunMonitor(cycles);
+  if (*report) code = RunReport(reportFile);
+  if (*setNetwork) code = RunSetNetwork(all, publicName);
+  if (*verify) code = RunVerify(mac);
+  if (*add) code = RunAdd(name);
+  if (*rename) code = RunRename(mac, name);
+  if (*remove) code = RunDelete(mac);
+  if (*key) code = RunKey();
+  if (*doctor) code = RunDoctor();
+  qs::SetUserNotice(nullptr);
+  return code;
+}

@@ -1,0 +1,56 @@
+// What every quillstream-cli command shares: the global options, the data folder, the branding
+// profile, the single-instance lock, the adapter backend (simulated, libpcap, optionally captured)
+// and the Main page's start and scan cycles on the real-time tick loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_notice.h"
+
+namespace qs::cli {
+
+struct GlobalOptions {
+  bool simulate = false;
+  std::string simulateArgument;  // empty: the default simulated network
+  std::vector<std::string> interfaces;
+  std::string dataDir;
+  std::string capturePath;
+  bool captureKeys = false;
+  bool json = false;
+  PresetAnswer answer = PresetAnswer::Ask;
+  int scanPeriod = 0;  // 0 keeps the branding profile's
+};
+
+GlobalOptions& Options();
+
+// Changes into the data folder (created when missing), checks that files can be written there
+// when `writes` is set, and loads the branding profile. An exit code on failure, else -1.
+int PrepareDataFolder(bool writes);
+
+// Takes the single-instance lock; an exit code when another copy runs, else -1.
+int TakeLock();
+
+// Installs the adapter backend the options ask for; an exit code on failure, else -1.
+int InstallBackend();
+
+// The libpcap problem of the last enumeration or open (missing permission), empty when none.
+std::string AccessProblem();
+
+// The Main page's start: vendor list, quality table, device list, database, then a scan (the
+// engine restarted, one full cycle requested) and the adapter selection. Returns whether a local
+// device answered; when none did the user has been told.
+bool OpenMainPage();
+
+// Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
+// (false).
+bool RunUntilCycleEnd();
+
+// Ctrl-C and SIGTERM set the interrupt flag instead of ending the process.
+void CatchInterrupts();
+bool Interrupted();
+
+// Stops the engine and saves the database, as leaving the Main page does.
+void CloseMainPage();
+
+}  // namespace qs::cli

@@ -1,0 +1,107 @@
+// set-network: the Privacy page's two buttons. The network name is the private network's
+// password, so it is read from standard input or typed without echo, never taken from the
+// command line; --public takes the public name "HomePlug".
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/list_output.h"
+#include "cli/session.h"
+#include "cli/terminal_input.h"
+#include "engine/model/device_model.h"
+#include "security/network_name.h"
+#include "store/device_database.h"
+#include "ui/model/field_text.h"
+#include "ui/model/mac_text.h"
+#include "ui/model/name_checks.h"
+#include "ui/model/privacy_actions.h"
+
+namespace qs::cli {
+
+namespace {
+
+const char kPrivacyPage = 0;  // stands for the page as the owner of its messages
+
+struct Attempt {
+  std::string name;
+  std::string mac;
+  std::string network;  // as stored before
+  bool local;
+};
+
+// Which entries took the network: each entry's network field is cleared before the operation,
+// which writes the name into the entries it moved; the others get their field back.
+std::vector<Attempt> ClearNetworks() {
+  std::vector<Attempt> attempts;
+  DeviceDatabase& db = Database();
+  for (int i = 0; i < db.count; ++i) {
+    DeviceEntry& entry = db.entries[i];
+    if (!MacIsSet(entry.mac)) continue;  // an empty entry stands for no device
+    attempts.push_back({FieldText(entry.name), MacText(entry.mac), FieldText(entry.network),
+                        MacEqual(entry.mac, SelectedTable().localMac)});
+    SetFieldText(entry.network, "");
+  }
+  return attempts;
+}
+
+// Gives the unmoved entries their network back; returns whether every entry was done.
+bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network) {
+  bool all = true;
+  nlohmann::json devices = nlohmann::json::array();
+  for (Attempt& attempt : attempts) {
+    uint8_t mac[6];
+    ParseMacText(attempt.mac, mac);
+    const int position = FindEntryByMac(mac);
+    DeviceEntry* entry = position > 0 ? &Database().entries[position - 1] : nullptr;
+    const bool moved = entry != nullptr && FieldText(entry->network) == network;
+    if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
+    const char* outcome = attempt.local ? "local device, nothing sent"
+                          : moved       ? "joined the network"
+                                        : "did not join the network";
+    if (!attempt.local && !moved) all = false;
+    if (Options().json)
+      devices.push_back({{"name", attempt.name}, {"mac", attempt.mac}, {"outcome", outcome}});
+    else
+      std::printf("%s  %s  %s\n", attempt.mac.c_str(), outcome, attempt.name.c_str());
+  }
+  if (Options().json) PrintJsonLine({{"devices", devices}, {"allJoined", all}});
+  SaveDatabase();
+  return all;
+}
+
+}  // namespace
+
+int RunSetNetwork(bool allDevices, bool publicName) {
+  std::string name = "HomePlug";
+  if (!publicName && !ReadSecret("Network name: ", name)) {
+    std::fprintf(stderr, "quillstream-cli: no network name was given on standard input.\n");
+    return kExitUsage;
+  }
+  // The page's checks, before anything starts, so a refused name costs no scan.
+  if (!CheckNameLength(name)) return kExitUsage;
+  if (CheckNetworkName(name.c_str()) == 0) {
+    Notice().MessageBox(&kPrivacyPage, kInvalidNetworkNameText, "Invalid Entry", NoticeIcon::Error,
+                        NoticeButtons::Ok);
+    return kExitUsage;
+  }
+  const int code = OpenAndScan();
+  if (code >= 0) return code;
+
+  std::vector<Attempt> attempts;
+  if (allDevices) attempts = ClearNetworks();
+  int result = 0;
+  const bool placed = PlaceOnNetwork(
+      &kPrivacyPage, name, allDevices ? PrivacyTarget::AllDevices : PrivacyTarget::LocalDeviceOnly,
+      &result);
+  bool success = placed && result != 0;
+  if (allDevices) {
+    const bool allJoined = ReportOutcomes(attempts, name);
+    success = placed && allJoined;
+  }
+  CloseMainPage();
+  return success ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace qs::cli

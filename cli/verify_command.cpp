@@ -1,0 +1,60 @@
+// verify MAC: the Set Device Password dialog on that device. The device password is read from
+// standard input or typed without echo.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/list_output.h"
+#include "cli/session.h"
+#include "cli/terminal_input.h"
+#include "ui/model/device_rows.h"
+#include "ui/model/mac_text.h"
+#include "ui/model/name_checks.h"
+#include "ui/model/password_dialog.h"
+
+namespace qs::cli {
+
+namespace {
+const char kPasswordDialog = 0;  // stands for the dialog as owner and progress window
+}
+
+int RunVerify(const std::string& macText) {
+  uint8_t mac[6];
+  if (!ParseMacArgument(macText, mac)) return kExitUsage;
+  std::string password;
+  if (!ReadSecret("Device password: ", password)) {
+    std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
+    return kExitUsage;
+  }
+  if (!CheckDevicePassword(password.substr(0, kPasswordEditLimit))) return kExitUsage;
+  const int code = OpenAndScan();
+  if (code >= 0) return code;
+
+  const int row = FindDeviceRow(mac);
+  if (row < 0) {
+    std::fprintf(stderr, "quillstream-cli: %s is not in the device list: it did not answer.\n",
+                 MacText(mac).c_str());
+    CloseMainPage();
+    return kExitFailed;
+  }
+  SelectDeviceRow(row);
+  PasswordDialogState state;
+  if (!OpenSetDevicePassword(&kPasswordDialog, state)) {
+    CloseMainPage();
+    return kExitFailed;
+  }
+  ConfirmSetDevicePassword(&kPasswordDialog, state, password);
+  const char* outcome = state.result > 0    ? "verified"
+                        : state.result == 0 ? "wrong password"
+                                            : "not detected";
+  const int passwordCell = SubItemOf(DeviceColumn::Password);
+  const std::string cell = DeviceList().rows[FindDeviceRow(mac)].cells[passwordCell];
+  if (Options().json)
+    PrintJsonLine({{"mac", MacText(mac)}, {"outcome", outcome}, {"password", cell}});
+  else
+    std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());
+  CloseMainPage();
+  return state.result > 0 ? kExitSuccess : kExitFailed;
+}
+
+}  // namespace qs::cli

@@ -1,0 +1,59 @@
+#include "ui/model/add_device_dialog.h"
+
+#include "engine/model/device_model.h"
+#include "security/membership.h"
+#include "store/device_database.h"
+#include "ui/model/device_list_view.h"
+#include "ui/model/device_rows.h"
+#include "ui/model/device_sync.h"
+#include "ui/model/name_checks.h"
+#include "ui/model/password_dialog.h"
+
+namespace qs {
+
+namespace {
+void AskFor(NoticeOwner owner, const char* text) {
+  Notice().MessageBox(owner, text, "Attention!", NoticeIcon::Warning, NoticeButtons::Ok);
+}
+}  // namespace
+
+void OpenAddDevice(AddDialogState& state) {
+  state = AddDialogState{};
+  state.scanToken = SetScanningEnabled(0);
+}
+
+bool ConfirmAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
+                      const std::string& typedPassword) {
+  const std::string name = typedName.substr(0, kAddNameEditLimit);
+  if (name.empty()) {
+    AskFor(dialog, "Please enter another name.");
+    return false;
+  }
+  if (FindEntryByName(name.c_str()) != 0) {
+    AskFor(nullptr, "Please enter another name.");
+    return false;
+  }
+  std::string password = typedPassword.substr(0, kPasswordEditLimit);
+  if (password == kAddPasswordPlaceholder) {
+    AskFor(dialog, "Please enter a Password.");
+    return false;
+  }
+  if (!CheckDevicePassword(password)) return false;
+  SetScanningEnabled(state.scanToken);
+  state.result = VerifyOrAddDevice(dialog, name.c_str(), password, nullptr);
+  if (state.result != 0) {
+    SaveDatabase();
+    if (FindEntryByName(name.c_str()) != 0) {
+      DeleteAllDeviceRows();
+      if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
+    }
+    SyncDeviceList();
+  }
+  return true;
+}
+
+void CancelAddDevice(AddDialogState& state) {
+  SetScanningEnabled(state.scanToken);
+}
+
+}  // namespace qs

@@ -1,0 +1,48 @@
+#include "ui/model/privacy_actions.h"
+
+#include "engine/model/device_model.h"
+#include "security/membership.h"
+#include "security/network_name.h"
+#include "ui/model/device_list.h"
+#include "ui/model/field_text.h"
+#include "ui/model/name_checks.h"
+
+namespace qs {
+
+namespace {
+constexpr size_t kEditLimit = 78;
+constexpr const char* kPublicName = "HomePlug";
+}  // namespace
+
+std::string NetworkNameForEdit() {
+  DeviceTable& table = SelectedTable();
+  if (FieldText(table.networkName).empty()) SetFieldText(table.networkName, kPublicName);
+  return FieldText(table.networkName);
+}
+
+std::string UseDefaultNetworkName() {
+  SetFieldText(SelectedTable().networkName, kPublicName);
+  return kPublicName;
+}
+
+bool PlaceOnNetwork(NoticeOwner page, const std::string& typed, PrivacyTarget target, int* result) {
+  const std::string name = typed.substr(0, kEditLimit);
+  if (!CheckNameLength(name)) return false;
+  if (CheckNetworkName(name.c_str()) == 0) {
+    Notice().MessageBox(page, kInvalidNetworkNameText, "Invalid Entry", NoticeIcon::Error,
+                        NoticeButtons::Ok);
+    return false;
+  }
+  DeviceTable& table = SelectedTable();
+  SetFieldText(table.networkName, name);
+  const int token = SetScanningEnabled(0);
+  const int outcome = target == PrivacyTarget::AllDevices
+                          ? SetAllDevices(page, table.networkName)
+                          : SetLocalNetwork(page, table.networkName);
+  SetScanningEnabled(token);
+  ResetDeviceList();
+  if (result != nullptr) *result = outcome;
+  return true;
+}
+
+}  // namespace qs
