@@ -68,6 +68,11 @@ bool SimNetwork::SetPlugged(const uint8_t mac[6], bool plugged) {
   return true;
 }
 
+void SimNetwork::Log(std::vector<SimFrameRecord>& log, SimFrameRecord record) {
+  if (log.size() >= logLimit_) log.erase(log.begin(), log.begin() + log.size() / 2);
+  log.push_back(std::move(record));
+}
+
 void SimNetwork::ClearLogs() {
   received_.clear();
   replies_.clear();
@@ -98,7 +103,7 @@ void SimNetwork::InjectFrame(int adapter, std::vector<uint8_t> frame, uint32_t d
                              bool unfiltered) {
   if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return;
   uint64_t due = CurrentClock().NowMs() + delayMs;
-  replies_.push_back(SimFrameRecord{due, adapters_[adapter].name, frame});
+  Log(replies_, SimFrameRecord{due, adapters_[adapter].name, frame});
   pending_.push_back(Pending{due, sequence_++, adapter, unfiltered, std::move(frame)});
 }
 
@@ -119,7 +124,7 @@ size_t SimNetwork::Queue(int adapter, const SimDevice& from, std::vector<uint8_t
   uint32_t latency =
       from.config.latencyMs >= 0 ? static_cast<uint32_t>(from.config.latencyMs) : latencyMs_;
   uint64_t due = CurrentClock().NowMs() + latency;
-  replies_.push_back(SimFrameRecord{due, adapters_[adapter].name, frame});
+  Log(replies_, SimFrameRecord{due, adapters_[adapter].name, frame});
   pending_.push_back(Pending{due, sequence_++, adapter, false, std::move(frame)});
   return 1;
 }
@@ -137,8 +142,8 @@ std::vector<SimDevice*> SimNetwork::Peers(const SimDevice& local) {
 
 size_t SimNetwork::Transmit(int adapter, const uint8_t* frame, size_t length) {
   if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return 0;
-  received_.push_back(SimFrameRecord{CurrentClock().NowMs(), adapters_[adapter].name,
-                                     std::vector<uint8_t>(frame, frame + length)});
+  Log(received_, SimFrameRecord{CurrentClock().NowMs(), adapters_[adapter].name,
+                                std::vector<uint8_t>(frame, frame + length)});
   SimDevice* local = LocalDevice(adapter);
   if (local == nullptr || !local->config.plugged) return 0;
   if (length <= kOffsetData || frame[kOffsetEthertype] != (kMgmtEthertype >> 8) ||

@@ -134,9 +134,13 @@ class SimNetwork {
   void SetLoss(double probability) { loss_ = probability; }
 
   // Every frame the simulated devices received from host adapters, and every reply they sent.
+  // Each log keeps at most the last `LogLimit()` records (the oldest half is dropped when it is
+  // full), so a long simulated run does not grow without end.
   const std::vector<SimFrameRecord>& ReceivedFrames() const { return received_; }
   const std::vector<SimFrameRecord>& SentReplies() const { return replies_; }
   void ClearLogs();
+  size_t LogLimit() const { return logLimit_; }
+  void SetLogLimit(size_t records) { logLimit_ = records < 2 ? 2 : records; }
 
  private:
   struct Pending {
@@ -154,6 +158,7 @@ class SimNetwork {
   size_t AnswerKey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerRekey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerVendor(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  void Log(std::vector<SimFrameRecord>& log, SimFrameRecord record);
   size_t Confirm(int adapter, SimDevice& from, const uint8_t* requester);
   size_t PassKeyOn(int adapter, SimDevice& local, const uint8_t* requester,
                    const uint8_t* destination, const NetworkKey& key);
@@ -167,6 +172,7 @@ class SimNetwork {
   double loss_;
   uint64_t random_;
   uint64_t sequence_ = 0;
+  size_t logLimit_ = 100000;
 };
 
 // Builds a device from its configuration: keys derived, parameter block filled.

@@ -554,6 +554,17 @@ TEST_F(SimulatorTest, LogsEveryFrameReceivedAndSent) {
   EXPECT_EQ(net->SentReplies().size(), 5u);
   EXPECT_EQ(net->SentReplies()[0].adapter, "sim0");
   EXPECT_EQ(net->SentReplies()[0].timeMs, clock.NowMs() + 1);
+
+  // A full log drops its oldest half.
+  net->SetLogLimit(4);
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(1);
+    Send(Request(kBroadcast, kHost, 7, 0, {static_cast<uint8_t>(i)}, 18));
+  }
+  ASSERT_EQ(net->ReceivedFrames().size(), 3u);
+  EXPECT_EQ(net->ReceivedFrames().back().bytes[17], 2);
+  EXPECT_EQ(net->ReceivedFrames().back().timeMs, clock.NowMs());
+  EXPECT_LE(net->SentReplies().size(), 4u);
 }
 
 TEST_F(SimulatorTest, SeparateWiringKeepsLocalDevicesApart) {
@@ -598,6 +609,25 @@ TEST_F(SimulatorTest, EngineDetectsTheLocalDeviceAndVerifiesAnInstallation) {
   std::copy(kRemote[1].begin(), kRemote[1].end(), mac);
   EXPECT_EQ(RekeyRemoteDevice(deviceKey.data(), key.data(), mac, false), kRekeyNothing);
   EXPECT_EQ(Device(kRemote[1]).networkKey, kFactoryKey);
+}
+
+TEST_F(SimulatorTest, EngineFindsAHighSpeedLocalDeviceAndRekeysThroughIt) {
+  Start(HighSpeedConfig());
+  ASSERT_TRUE(RestartEngine());
+  EXPECT_NE(Engine().highSpeed, 0);
+  EXPECT_EQ(SelectedAdapter().localKind, 2);
+  EXPECT_TRUE(MacEqual(SelectedLocalMac(), kLocal.data()));
+
+  const NetworkKey key = KeyOf("Private Net");
+  EXPECT_EQ(InstallKeyHighSpeed(key.data()), kRekeyConfirmed);
+  EXPECT_EQ(Device(kLocal).networkKey, key);
+  // Any device: the one whose password matches answers, and its MAC comes back.
+  uint8_t mac[6];
+  std::copy(kBroadcast.begin(), kBroadcast.end(), mac);
+  const NetworkKey deviceKey = KeyOf("GHJK-LMNP-QRST-UVWX");
+  EXPECT_EQ(RekeyRemoteHighSpeed(mac, key.data(), deviceKey.data()), kRekeyConfirmed);
+  EXPECT_TRUE(MacEqual(mac, kRemote[2].data()));
+  EXPECT_EQ(Device(kRemote[2]).networkKey, key);
 }
 
 TEST(SimConfig, ParsesFormatsAndRejects) {
