@@ -66,10 +66,14 @@ ReceiveRecord* TakeAndScreen(int adapter) {
     if (statsReply) {
       // A statistics reply without its data byte names no kind: treated as an invalid one.
       local.localKind = data >= 0 ? (data & 0x7F) : 0;
-      if (local.localKind >= 1 && local.localKind <= 3)
+      if (local.localKind >= 1 && local.localKind <= 3) {
+        // The nested read's own waits clear the flag; this frame's answer must outlive them.
+        const int32_t seen = engine.localReplySeen;
         ReadLocalParameters(adapter);
-      else
+        engine.localReplySeen = seen;
+      } else {
         local.localPresent = 0;
+      }
     }
   }
 

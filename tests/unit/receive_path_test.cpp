@@ -73,6 +73,15 @@ TEST_F(ReceivePathTest, FirstStatisticsReplyRecordsTheMacButIsNotCountedAsAnswer
   EXPECT_EQ(Adapter(0).detectMisses, 1);
 }
 
+TEST_F(ReceivePathTest, StatisticsReplyToItselfCountsEvenAfterTheNestedParameterRead) {
+  // Once its MAC is known the device answers the request sent from that MAC to that MAC.
+  backend->Queue("eth0", MgmtFrame(kLocal, kLocal, 0x1A, 187, {0x01}));
+  EXPECT_TRUE(WaitLocalReply(0, 150));
+  EXPECT_EQ(backend->SentOfType(0x19).size(), 3u);  // the nested read ran and found no answer
+  EXPECT_EQ(Adapter(0).localPresent, 1);
+  EXPECT_EQ(Engine().localReplySeen, 0);
+}
+
 TEST_F(ReceivePathTest, KindFiveRecordsTheMacButNotThePresence) {
   backend->Queue("eth0", MgmtFrame(kHost0, kLocal, 0x1A, 187, {0x05}));
   WaitLocalReply(0, 10);
