@@ -57,7 +57,13 @@ nlohmann::json CheckPermission() {
 
 nlohmann::json SurveyJson() {
   nlohmann::json list = nlohmann::json::array();
-  if (Options().simulate) return list;
+  if (Options().simulate) {
+    std::vector<std::string> names;
+    if (CurrentAdapterBackend() != nullptr) CurrentAdapterBackend()->Enumerate(names);
+    for (const std::string& name : names)
+      list.push_back({{"interface", name}, {"verdict", "used (simulated)"}});
+    return list;
+  }
   if (!Options().interfaces.empty()) {
     for (const std::string& name : Options().interfaces)
       list.push_back({{"interface", name},
@@ -145,7 +151,7 @@ int RunDoctor() {
     for (const auto& item : report["interfaces"])
       std::printf("  %s: %s\n", item["interface"].get<std::string>().c_str(),
                   item["verdict"].get<std::string>().c_str());
-    if (report["interfaces"].empty() && !Options().simulate) std::printf("  none found\n");
+    if (report["interfaces"].empty()) std::printf("  none found\n");
     std::printf("Local devices:\n");
     for (const auto& item : report["localDevices"]) {
       std::printf("  %s: %s", item["adapter"].get<std::string>().c_str(),

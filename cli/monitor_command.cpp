@@ -11,7 +11,7 @@
 namespace qs::cli {
 
 int RunMonitor(int cycles) {
-  const int code = OpenAndScan();
+  const int code = OpenAndScan(true);
   if (code >= 0) return code;
   // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.
   SetScanningEnabled(1);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/cli_notice.h"
 #include "cli/commands.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
           ->type_name("NETWORK");
   app.add_option("--interface", options.interfaces,
                  "Use this Ethernet interface (repeatable); default: every wired one that is up")
-      ->type_name("IF");
+      ->type_name("IF")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--data-dir", options.dataDir,
                  "Keep the database and read the profile files in DIR (created when missing); "
                  "default: the current folder")
@@ -96,7 +99,15 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    const std::vector<std::string> rest = app.remaining();
+    if (rest.empty()) {
+      app.exit(e);
+      return kExitUsage;
+    }
+    const bool command = app.get_subcommands().empty() && rest.front().rfind("-", 0) != 0;
+    std::fprintf(stderr,
+                 "quillstream-cli: %s \"%s\"\nRun with --help for the commands and options.\n",
+                 command ? "unknown command" : "unexpected argument", rest.front().c_str());
     return kExitUsage;
   }
   options.simulate = simulate->count() > 0;

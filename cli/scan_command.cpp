@@ -10,7 +10,7 @@
 
 namespace qs::cli {
 
-int OpenAndScan() {
+int OpenAndScan(bool interruptIsSuccess) {
   int code = PrepareDataFolder(true);
   if (code < 0) code = TakeLock();
   if (code < 0) code = InstallBackend();
@@ -19,8 +19,8 @@ int OpenAndScan() {
   if (!OpenMainPage()) return kExitNoLocalDevice;
   if (!RunUntilCycleEnd()) {
     CloseMainPage();
-    std::fprintf(stderr, "quillstream-cli: interrupted; the database was saved.\n");
-    return kExitFailed;
+    std::fprintf(stderr, "quillstream-cli: stopped; the database was saved.\n");
+    return interruptIsSuccess ? kExitSuccess : kExitFailed;
   }
   return -1;
 }
