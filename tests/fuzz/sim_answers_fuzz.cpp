@@ -1,0 +1,39 @@
+// The simulated devices answering arbitrary frames, as quillstream-sim does for whatever arrives on
+// its interface. The first byte picks the network (HomePlug 1.0 or High Speed local device); the
+// rest is the frame. Every reply must be a whole Ethernet frame of 60 to 1514 bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/sim_config.h"
+#include "sim/sim_network.h"
+
+namespace {
+
+qs::SimConfig NetworkOfKind(qs::SimKind kind) {
+  qs::SimConfig config = qs::DefaultSimConfig();
+  config.latencyMs = 0;
+  config.adapters[0].local->kind = kind;
+  for (size_t i = 0; i < config.remotes.size(); i += 2)
+    config.remotes[i].kind = qs::SimKind::HighSpeed;
+  config.remotes[1].firmware.text1.assign(200, 'x');  // counted strings longer than fit
+  return config;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const qs::SimNetwork homePlug(NetworkOfKind(qs::SimKind::HomePlug10));
+  static const qs::SimNetwork highSpeed(NetworkOfKind(qs::SimKind::HighSpeed));
+  if (size < 1) return 0;
+  qs::SimNetwork network = (data[0] & 1) ? highSpeed : homePlug;
+  size_t queued = network.Transmit(0, data + 1, size - 1);
+  std::vector<uint8_t> reply;
+  bool unfiltered = false;
+  size_t taken = 0;
+  while (network.TakeReply(0, reply, unfiltered)) {
+    if (reply.size() < 60 || reply.size() > 1514) __builtin_trap();
+    ++taken;
+  }
+  if (taken != queued) __builtin_trap();
+  return 0;
+}
