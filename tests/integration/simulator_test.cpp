@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -694,6 +695,16 @@ TEST(SimConfig, LoadsTheDefaultAFileOrInlineText) {
   ASSERT_TRUE(LoadSimConfig(R"({"latencyMs": 7})", config, error)) << error;
   EXPECT_EQ(config.latencyMs, 7u);
   EXPECT_EQ(config.remotes.size(), 5u);
+
+  const char* source = std::getenv("QS_SOURCE_DIR");
+  if (source != nullptr) {
+    ASSERT_TRUE(LoadSimConfig(std::string(source) + "/sim/example_network.json", config, error))
+        << error;
+    EXPECT_EQ(config.adapters.size(), 2u);
+    EXPECT_EQ(config.remotes.size(), 6u);
+    EXPECT_EQ(config.remotes[3].kind, SimKind::HighSpeed);
+    EXPECT_FALSE(config.remotes[4].plugged);
+  }
 
   std::string path = ::testing::TempDir() + "/sim_network.json";
   std::ofstream(path) << R"({"remotes": []})";
