@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += 3;
     const size_t available = at < size ? size - at : 0;
     if (length > available) length = available;
-    backend.Queue(adapter, std::vector<uint8_t>(data + at, data + at + length));
+    // No adapter delivers an empty frame.
+    if (length > 0) backend.Queue(adapter, std::vector<uint8_t>(data + at, data + at + length));
     at += length;
   }
 
