@@ -1,0 +1,475 @@
+// quillstream-cli as a user runs it: the built program against the simulated network, each test
+// in its own data folder and with its own single-instance lock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/instance_lock.h"
+#include "store/device_database.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two remote devices: one whose password the tests know, one they never learn.
+constexpr const char* kTwoDevices = R"({"adapters": [{"name": "sim0",
+  "mac": "02:51:4D:00:00:01", "local": {"mac": "00:50:C2:4A:10:01",
+  "password": "WXYZ-2345-6789-ABCD"}}],
+  "remotes": [{"mac": "00:50:C2:4A:10:02", "password": "ABCD-EFGH-IJKL-MNOP", "rate": 13.6},
+              {"mac": "00:50:C2:4A:10:03", "password": "QRST-UVWX-YZAB-CDEF", "rate": 11.3}]})";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* build = std::getenv("QS_BUILD_DIR");
+    if (build == nullptr) GTEST_SKIP() << "QS_BUILD_DIR is not set";
+    program_ = fs::path(build) / "quillstream-cli";
+    if (!fs::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() / "quillstream-cli-tests" / info->name();
+    fs::remove_all(root_);
+    data_ = root_ / "data";
+    runtime_ = root_ / "run";
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all);
+  }
+
+  // Runs the program with `args`, `input` on its standard input, in the test's lock folder.
+  Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
+    const fs::path in = root_ / "stdin", out = root_ / "stdout", err = root_ / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    const pid_t pid = Start(args, in, out, err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  // The usual form: the simulated network (default or `network`), a short scan period and the
+  // test's data folder.
+  Outcome Sim(std::vector<std::string> args, const std::string& input = "",
+              const std::string& network = "") {
+    std::vector<std::string> all = {network.empty() ? "--simulate" : "--simulate=" + network,
+                                    "--scan-period", "7", "--data-dir", data_.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return Cli(all, input);
+  }
+
+  pid_t Start(const std::vector<std::string>& args, const fs::path& in, const fs::path& out,
+              const fs::path& err) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+      const int fdIn = open(in.c_str(), O_RDONLY);
+      const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fdIn, 0);
+      dup2(fdOut, 1);
+      dup2(fdErr, 2);
+      std::vector<char*> argv = {const_cast<char*>(program_.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(program_.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  fs::path DatabasePath() const { return data_ / "Quillstream Utility.data"; }
+
+  // The stored entries: name, password and network of each.
+  struct StoredEntry {
+    std::string name, mac, password, network;
+  };
+  std::vector<StoredEntry> StoredEntries() const {
+    const std::string bytes = Slurp(DatabasePath());
+    std::vector<StoredEntry> entries;
+    if (bytes.size() < 93132) return entries;
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + 93128, 4);
+    for (int i = 0; i < count && 93132 + 168 * (i + 1) <= static_cast<int>(bytes.size()); ++i) {
+      const char* e = bytes.data() + 93132 + 168 * i;
+      char mac[18];
+      const auto* m = reinterpret_cast<const uint8_t*>(e + 36);
+      std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
+                    m[5]);
+      entries.push_back({std::string(e, strnlen(e, 36)), mac,
+                         std::string(e + 42, strnlen(e + 42, 38)),
+                         std::string(e + 104, strnlen(e + 104, 56))});
+    }
+    return entries;
+  }
+  const StoredEntry* Stored(const std::string& mac) const {
+    static std::vector<StoredEntry> entries;
+    entries = StoredEntries();
+    for (const StoredEntry& entry : entries)
+      if (entry.mac == mac) return &entry;
+    return nullptr;
+  }
+
+  fs::path program_, root_, data_, runtime_;
+};
+
+TEST_F(CliTest, ScanListsTheSimulatedDevicesByName) {
+  const Outcome run = Sim({"scan"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Local Device(s) on your computer:\n  USB  00:50:C2:4A:10:01\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("Connected on USB. (00:50:C2:4A:10:01)\nNetwork Type: Public\n"
+                         "5 Powerline Devices detected:\n"
+                         "Device Name  MAC Address        Rate (Mbps)  Quality  Password\n"),
+            std::string::npos)
+      << run.out;
+  for (int n = 1; n <= 5; ++n) {
+    const std::string row =
+        "Device " + std::to_string(n) + "     00:50:C2:4A:10:0" + std::to_string(n + 1);
+    EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+  }
+  EXPECT_TRUE(fs::exists(DatabasePath()));
+  EXPECT_EQ(StoredEntries().size(), 5u);
+  EXPECT_EQ(fs::status(DatabasePath()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  const Outcome json = Sim({"--json", "scan"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto page = nlohmann::json::parse(json.out);
+  ASSERT_EQ(page["devices"].size(), 5u);
+  EXPECT_EQ(page["devices"][0]["name"], "Device 1");
+  EXPECT_EQ(page["devices"][0]["rate"], "13.59");
+  EXPECT_EQ(page["deviceCount"], "5 Powerline Devices detected:");
+}
+
+TEST_F(CliTest, AFullDatabaseListsNewDevicesUnderTheirVendorName) {
+  // 32 entries of other devices, so the simulated ones get no entry, and a vendor list.
+  std::vector<uint8_t> file(DatabaseFileSize(32), 0);
+  const int32_t header[2] = {306, 0};
+  std::memcpy(file.data(), header, 8);
+  for (int t = 0; t < 8; ++t) std::memcpy(file.data() + 8 + 11640 * t + 6, "HomePlug", 8);
+  const int32_t count = 32;
+  std::memcpy(file.data() + 93128, &count, 4);
+  for (int i = 0; i < 32; ++i) {
+    uint8_t* entry = file.data() + 93132 + 168 * i;
+    std::snprintf(reinterpret_cast<char*>(entry), 36, "Old %d", i);
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(i)};
+    std::memcpy(entry + 36, mac, 6);
+  }
+  const int32_t tail[12] = {0, 1, 2, 3, 4, -2, -2, -2, -2, -2, 1, 1};
+  std::memcpy(file.data() + 93132 + 168 * 32, tail, sizeof tail);
+  fs::create_directories(data_);
+  std::ofstream(DatabasePath(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  std::ofstream(data_ / "OUIList.txt") << "0050C2\tTest_Vendor\n0050C3\tOther\n";
+
+  const Outcome run = Sim({"scan"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_NE(run.out.find("Test Vendor Device " + std::to_string(n) + "  00:50:C2:4A:10:0"),
+              std::string::npos)
+        << run.out;
+  EXPECT_NE(run.out.find("- not entered -"), std::string::npos);
+  EXPECT_NE(run.err.find("device list is full"), std::string::npos) << run.err;
+  EXPECT_EQ(StoredEntries().size(), 32u);
+}
+
+TEST_F(CliTest, ARenameSurvivesTheNextRun) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
+  const Outcome rename =
+      Cli({"--data-dir", data_.string(), "rename", "00:50:c2:4a:10:04", "Living room"});
+  ASSERT_EQ(rename.code, 0) << rename.err;
+  const Outcome taken =
+      Cli({"--data-dir", data_.string(), "rename", "00:50:C2:4A:10:05", "Device 1"});
+  EXPECT_EQ(taken.code, 2);
+  EXPECT_NE(taken.err.find("Attention!: Please enter another name."), std::string::npos);
+
+  const Outcome again = Sim({"scan"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("Living room  00:50:C2:4A:10:04"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Device 4     00:50:C2:4A:10:05"), std::string::npos) << again.out;
+}
+
+TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
+  ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  const fs::path capture = root_ / "verify.pcap";
+  const Outcome verify = Sim({"--capture", capture.string(), "verify", "00:50:C2:4A:10:02"},
+                             "ABCD-EFGH-IJKL-MNOP\n", kTwoDevices);
+  ASSERT_EQ(verify.code, 0) << verify.err;
+  EXPECT_NE(verify.err.find("Success: Password Verified as correct."), std::string::npos);
+  EXPECT_EQ(verify.out, "00:50:C2:4A:10:02  verified  *******************\n");
+
+  const Outcome set = Sim({"set-network", "--all"}, "Our own net\n", kTwoDevices);
+  EXPECT_EQ(set.code, 1) << set.err;  // one device could not be moved
+  EXPECT_NE(set.out.find("00:50:C2:4A:10:02  joined the network  Device 1"), std::string::npos)
+      << set.out;
+  EXPECT_NE(set.out.find("00:50:C2:4A:10:03  did not join the network  Device 2"),
+            std::string::npos)
+      << set.out;
+  EXPECT_NE(set.err.find("Attention!: Some Devices could not be added to your network."),
+            std::string::npos);
+  EXPECT_EQ(set.out.find("Our own net"), std::string::npos);  // the name is a secret
+  ASSERT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
+  EXPECT_EQ(Stored("00:50:C2:4A:10:02")->network, "Our own net");
+  EXPECT_EQ(Stored("00:50:C2:4A:10:03")->network, "HomePlug");
+
+  const Outcome scan = Sim({"scan"}, "", kTwoDevices);
+  EXPECT_NE(scan.out.find("Network Type: Private"), std::string::npos) << scan.out;
+}
+
+TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
+  ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  // Typed in upper case with its dashes, so no other spelling is tried.
+  const Outcome verify = Sim({"verify", "00:50:C2:4A:10:03"}, "WRNG-WRNG-WRNG-WRNG\n", kTwoDevices);
+  EXPECT_EQ(verify.code, 1);
+  EXPECT_EQ(verify.out, "00:50:C2:4A:10:03  wrong password  Not *******************\n");
+  EXPECT_NE(verify.err.find("Attention!: The Device Password Entered is Invalid.\n"
+                            "Please check it and try again."),
+            std::string::npos)
+      << verify.err;
+  ASSERT_NE(Stored("00:50:C2:4A:10:03"), nullptr);
+  EXPECT_EQ(Stored("00:50:C2:4A:10:03")->password, "Not WRNG-WRNG-WRNG-WRNG");
+
+  // A password was entered, so deleting asks first; without an answer nothing goes.
+  const Outcome refused = Cli({"--data-dir", data_.string(), "delete", "00:50:C2:4A:10:03"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("A Password for this device has been entered."), std::string::npos);
+  EXPECT_NE(Stored("00:50:C2:4A:10:03"), nullptr);
+  const Outcome removed =
+      Cli({"--data-dir", data_.string(), "--yes", "delete", "00:50:C2:4A:10:03"});
+  EXPECT_EQ(removed.code, 0) << removed.err;
+  EXPECT_EQ(Stored("00:50:C2:4A:10:03"), nullptr);
+  EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
+}
+
+// Reads the frames of a pcap file (Ethernet, microsecond records).
+std::vector<std::vector<uint8_t>> PcapFrames(const fs::path& path) {
+  const std::string bytes = Slurp(path);
+  std::vector<std::vector<uint8_t>> frames;
+  size_t at = 24;
+  while (at + 16 <= bytes.size()) {
+    uint32_t captured = 0;
+    std::memcpy(&captured, bytes.data() + at + 8, 4);
+    at += 16;
+    if (at + captured > bytes.size()) break;
+    frames.emplace_back(bytes.begin() + at, bytes.begin() + at + captured);
+    at += captured;
+  }
+  return frames;
+}
+
+TEST_F(CliTest, CaptureFilesAreHomePlugFramesWithoutKeys) {
+  const fs::path plain = root_ / "plain.pcap", keyed = root_ / "keyed.pcap";
+  ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  ASSERT_EQ(Sim({"--capture", plain.string(), "set-network"}, "Quiet street\n", kTwoDevices).code,
+            0);
+  ASSERT_EQ(Sim({"--capture", keyed.string(), "--capture-keys", "set-network"}, "Quiet street\n",
+                kTwoDevices)
+                .code,
+            0);
+  // Key installations (type 4) carry the key in data bytes 1 to 8; parameter blocks (type 25)
+  // in block bytes 6 to 13 and 15 to 22.
+  auto keyBytes = [](const std::vector<uint8_t>& f) {
+    std::vector<uint8_t> key;
+    if (f.size() > 25 && f[12] == 0x88 && f[13] == 0x7B && f[15] == 0x04)
+      key.assign(f.begin() + 18, f.begin() + 26);
+    if (f.size() >= 68 && f[12] == 0x88 && f[13] == 0x7B && f[15] == 0x19) {
+      key.assign(f.begin() + 24, f.begin() + 32);
+      key.insert(key.end(), f.begin() + 33, f.begin() + 41);
+    }
+    return key;
+  };
+  int blanked = 0, kept = 0;
+  for (const auto& frame : PcapFrames(plain)) {
+    const auto key = keyBytes(frame);
+    if (key.empty()) continue;
+    ++blanked;
+    EXPECT_EQ(key, std::vector<uint8_t>(key.size(), 0xAA));
+  }
+  for (const auto& frame : PcapFrames(keyed)) {
+    const auto key = keyBytes(frame);
+    if (!key.empty() && key != std::vector<uint8_t>(key.size(), 0xAA)) ++kept;
+  }
+  EXPECT_GT(blanked, 0);
+  EXPECT_GT(kept, 0);
+
+  if (std::system("command -v tshark >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tshark is not installed; the pcap layout was checked by hand only";
+  const fs::path decoded = root_ / "decoded.txt";
+  const std::string command =
+      "tshark -r '" + plain.string() +
+      "' -Y homeplug -T fields -e homeplug.mctrl.ne -e homeplug.mehdr.metype -e homeplug.snk.nek "
+      "> '" +
+      decoded.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string text = Slurp(decoded);
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, PcapFrames(plain).size()) << "every frame decodes as HomePlug";
+  // The key installation decodes as one, with the filler where its key was.
+  EXPECT_NE(text.find("\t0x04,0x1f\taaaaaaaaaaaaaaaa\n"), std::string::npos) << text;
+}
+
+TEST_F(CliTest, BadInputGetsAClearMessageAndLosesNoFile) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
+  const std::string before = Slurp(DatabasePath());
+  ASSERT_FALSE(before.empty());
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int code;
+    std::string message;
+  };
+  const fs::path aFile = root_ / "plain-file";
+  std::ofstream(aFile) << "x";
+  const std::vector<Case> cases = {
+      {{"frobnicate"}, "", 2, "unknown command \"frobnicate\""},
+      {{"scan", "--everything"}, "", 2, "unexpected argument \"--everything\""},
+      {{"set-network"},
+       "abc\n",
+       2,
+       "Invalid Entry: The Network Name Entered is Invalid.\nPlease Enter a Network Name between "
+       "4 and 24 characters"},
+      {{"set-network"}, std::string(30, 'n') + "\n", 2, "Invalid Entry: The Network Name"},
+      {{"set-network"}, "Caf\xE9 du coin\n", 2, "Invalid Entry: The Network Name"},
+      {{"set-network"}, "", 2, "no network name was given"},
+      {{"verify", "00:50:C2:4A:10"}, "ABCD-EFGH-IJKL-MNOP\n", 2, "is not a MAC address"},
+      {{"verify", "00:50:C2:4A:10:02"},
+       "abc\n",
+       2,
+       "Invalid Entry: The Device Password Entered is Invalid."},
+      {{"rename", "00-50-C2-4A-10-02", "Hall"}, "", 2, "is not a MAC address"},
+      {{"rename", "00:50:C2:4A:10:02", ""}, "", 2, "Attention!: Please enter another name."},
+      {{"delete", "00:50:C2:4A:10:99"}, "", 1, "no device with the MAC address"},
+      {{"add", "Shed"}, "RGQX-LTHF-QPHR-NIDX\n", 2, "Attention!: Please enter a Password."},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Sim(c.args, c.input);
+    EXPECT_EQ(run.code, c.code) << c.args[0] << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << "\n" << run.err;
+    EXPECT_EQ(Slurp(DatabasePath()), before) << c.args[0];
+  }
+
+  const Outcome notAFolder = Cli({"--simulate", "--data-dir", (aFile / "sub").string(), "scan"});
+  EXPECT_EQ(notAFolder.code, 2);
+  EXPECT_NE(notAFolder.err.find("cannot create the data folder"), std::string::npos);
+  // A folder nobody can write in: /proc refuses new files even to root.
+  const std::string locked = geteuid() == 0 ? "/proc" : "/";
+  const Outcome readOnly = Cli({"--simulate", "--data-dir", locked, "scan"});
+  EXPECT_EQ(readOnly.code, 2);
+  EXPECT_NE(readOnly.err.find("cannot write in the data folder " + locked), std::string::npos)
+      << readOnly.err;
+  EXPECT_EQ(Slurp(DatabasePath()), before);
+}
+
+TEST_F(CliTest, NoLocalDeviceExitsWithThree) {
+  const std::string noLocal = R"({"adapters": [{"name": "sim0", "mac": "02:51:4D:00:00:01"}]})";
+  const Outcome run = Sim({"scan"}, "", noLocal);
+  EXPECT_EQ(run.code, 3);
+  EXPECT_NE(run.err.find("HomePlug Adapter NOT DETECTED: The HomePlug Adapter was not detected.\n"
+                         "Please check your computer cables."),
+            std::string::npos)
+      << run.err;
+  const Outcome doctor = Sim({"doctor"}, "", noLocal);
+  EXPECT_EQ(doctor.code, 3);
+  EXPECT_NE(doctor.out.find("sim0: no local device answered"), std::string::npos) << doctor.out;
+}
+
+TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
+  const Outcome run = Sim({"--json", "monitor", "--cycles", "2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  for (size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(run.out.substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0]["cycle"], 1);
+  EXPECT_EQ(lines[1]["cycle"], 2);
+  EXPECT_EQ(lines[1]["scanState"], " Autoscan On ");
+  EXPECT_EQ(lines[1]["devices"].size(), 5u);
+
+  // Without a cycle count it runs until interrupted, then saves and ends with 0.
+  fs::remove(DatabasePath());
+  const fs::path in = root_ / "stdin", out = root_ / "monitor.out", err = root_ / "monitor.err";
+  std::ofstream(in).close();
+  const pid_t pid =
+      Start({"--simulate", "--scan-period", "7", "--data-dir", data_.string(), "--json", "monitor"},
+            in, out, err);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Slurp(out).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << Slurp(err);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(err);
+  EXPECT_TRUE(fs::exists(DatabasePath()));
+}
+
+TEST_F(CliTest, ASecondCopyIsRefusedWhileTheLockIsHeld) {
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(TakeInstanceLock(holder, error), LockState::Taken) << error;
+  const Outcome refused = Sim({"scan"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running.\n"
+                             "Only one copy can run at a time."),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(DatabasePath()));
+  const Outcome doctor = Sim({"doctor"});
+  EXPECT_NE(doctor.out.find("held by process " + std::to_string(getpid())), std::string::npos)
+      << doctor.out;
+  ReleaseInstanceLock();
+  EXPECT_EQ(Sim({"scan"}).code, 0);
+}
+
+TEST_F(CliTest, KeyAndReport) {
+  const Outcome key = Cli({"key"}, "HomePlug\n");
+  EXPECT_EQ(key.code, 0);
+  EXPECT_EQ(key.out, "46D613E0F84A764C\n");
+  EXPECT_EQ(Cli({"key"}, "").code, 2);
+
+  const fs::path report = root_ / "report.txt";
+  const Outcome run = Sim({"report", "-o", report.string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string text = Slurp(report);
+  EXPECT_EQ(text.rfind("Diagnostics Report:\t", 0), 0u);
+  EXPECT_NE(text.find("   HomePlug Device #1 MAC = 00:50:C2:4A:10:01"), std::string::npos);
+  EXPECT_NE(text.find("Device 5\t00:50:C2:4A:10:06\t- not entered -\t2.40\tHomePlug"),
+            std::string::npos)
+      << text;
+  const Outcome nowhere = Sim({"report", "-o", (root_ / "missing" / "r.txt").string()});
+  EXPECT_EQ(nowhere.code, 1);
+  EXPECT_NE(nowhere.err.find("Problem Occurred: Unable to create a file."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qs
