@@ -8,10 +8,14 @@ namespace qs {
 
 enum DumpKind { kDumpEeprom = 0, kDumpRam = 1, kDumpSetnek = 2 };
 
+// A snapshot into "scan.log" when the profile's diagnostics level is 20 or more.
 void TraceScanState();
+// Appends one snapshot of every adapter and known slot; the stream stays open with keepOpen.
 void ScanTrace(bool keepOpen);
 // Closes the scan log stream if it is open (the next snapshot starts a new file).
 void CloseScanTrace();
+// Adds a record (time line, empty line, marker and bytes, key bytes as xx) to "<product>.log",
+// keeping about 20 lines with the newest record last. 1 when written, 0 when it could not be.
 int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length);
 
 }  // namespace qs

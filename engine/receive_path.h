@@ -27,6 +27,8 @@ bool WaitPollReply(uint8_t* mac, bool anyDevice);
 // Polls `mac` (broadcast on the High Speed path) and sets result to 1 when it answers.
 void ProbeDevice(uint8_t* mac, int& result, bool anyDevice);
 // Waits up to 3700 ms for a key confirmation; result 2 and the sender's MAC on success, else 0.
+// With the broadcast MAC any sender but the local device counts. Sleeps 1 ms whenever no frame
+// counted, so the wait never spins the thread.
 bool WaitKeyConfirm(uint8_t* mac, int& result);
 
 }  // namespace qs
