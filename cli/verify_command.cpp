@@ -47,8 +47,9 @@ int RunVerify(const std::string& macText) {
   const char* outcome = state.result > 0    ? "verified"
                         : state.result == 0 ? "wrong password"
                                             : "not detected";
-  const int passwordCell = SubItemOf(DeviceColumn::Password);
-  const std::string cell = DeviceList().rows[FindDeviceRow(mac)].cells[passwordCell];
+  const int shown = FindDeviceRow(mac);
+  const std::string cell =
+      shown >= 0 ? DeviceList().rows[shown].cells[SubItemOf(DeviceColumn::Password)] : "";
   if (Options().json)
     PrintJsonLine({{"mac", MacText(mac)}, {"outcome", outcome}, {"password", cell}});
   else
