@@ -88,6 +88,7 @@ int RunSetNetwork(bool allDevices, bool publicName) {
   }
   const int code = OpenAndScan();
   if (code >= 0) return code;
+  if (publicName) name = UseDefaultNetworkName();
 
   std::vector<Attempt> attempts;
   if (allDevices) attempts = ClearNetworks();
