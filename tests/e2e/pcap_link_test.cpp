@@ -67,6 +67,13 @@ int RunProgram(const std::vector<std::string>& args, std::string* output = nullp
   return status < 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+bool OperUp(const std::string& name) {
+  std::ifstream in("/sys/class/net/" + name + "/operstate");
+  std::string state;
+  in >> state;
+  return state == "up";
+}
+
 // A veth pair that exists for the life of the object.
 class VethPair {
  public:
@@ -86,6 +93,10 @@ class VethPair {
       std::ofstream("/proc/sys/net/ipv6/conf/" + end + "/disable_ipv6") << "1";
       if (RunProgram({"ip", "link", "set", end, "up"}, &problem) != 0) return;
     }
+    // The carrier of a new veth pair comes up a moment after the second end; a frame sent
+    // before that is dropped.
+    for (int i = 0; i < 200 && !(OperUp(near) && OperUp(far)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     problem.clear();
   }
   ~VethPair() { Remove(); }
