@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang-14 libclang-rt-14-dev clang-format
   libpcap-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  tshark iproute2 ethtool ieee-data
+  tshark iproute2 ethtool ieee-data libcap2-bin
 )
 missing=()
 for p in "${packages[@]}"; do
