@@ -37,7 +37,9 @@ bool ScriptedBackend::InstallFilter(int, const FilterInstruction*, size_t) {
   return true;
 }
 
-bool ScriptedBackend::SetPromiscuous(int, bool) { return true; }
+bool ScriptedBackend::SetPromiscuous(int, bool) {
+  return true;
+}
 
 bool ScriptedBackend::Send(int handle, const uint8_t* frame, size_t length) {
   if (handle < 0 || handle >= static_cast<int>(adapters.size())) return false;

@@ -19,10 +19,18 @@ void MonotonicClock::SleepMs(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_monotonic; }
-Clock& CurrentClock() { return *g_clock; }
+void SetClock(Clock* clock) {
+  g_clock = clock != nullptr ? clock : &g_monotonic;
+}
+Clock& CurrentClock() {
+  return *g_clock;
+}
 
-uint32_t TickCount() { return static_cast<uint32_t>(g_clock->NowMs()); }
-void Sleep(uint32_t ms) { g_clock->SleepMs(ms); }
+uint32_t TickCount() {
+  return static_cast<uint32_t>(g_clock->NowMs());
+}
+void Sleep(uint32_t ms) {
+  g_clock->SleepMs(ms);
+}
 
 }  // namespace qs

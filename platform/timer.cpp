@@ -14,8 +14,12 @@ TimerService* g_timers = &g_defaultLoop;
 void SetTimerService(TimerService* service) {
   g_timers = service != nullptr ? service : &g_defaultLoop;
 }
-TimerService& Timers() { return *g_timers; }
-TickLoop& DefaultTickLoop() { return g_defaultLoop; }
+TimerService& Timers() {
+  return *g_timers;
+}
+TickLoop& DefaultTickLoop() {
+  return g_defaultLoop;
+}
 
 int TickLoop::StartTimer(uint32_t intervalMs, TimerCallback callback) {
   uint32_t interval = std::max<uint32_t>(intervalMs, 1);
@@ -24,7 +28,9 @@ int TickLoop::StartTimer(uint32_t intervalMs, TimerCallback callback) {
   return id;
 }
 
-void TickLoop::StopTimer(int id) { timers_.erase(id); }
+void TickLoop::StopTimer(int id) {
+  timers_.erase(id);
+}
 
 bool TickLoop::RunOnce() {
   if (timers_.empty()) return false;

@@ -9,8 +9,12 @@ StderrNotice g_stderrNotice;
 UserNotice* g_notice = &g_stderrNotice;
 }  // namespace
 
-void SetUserNotice(UserNotice* notice) { g_notice = notice != nullptr ? notice : &g_stderrNotice; }
-UserNotice& Notice() { return *g_notice; }
+void SetUserNotice(UserNotice* notice) {
+  g_notice = notice != nullptr ? notice : &g_stderrNotice;
+}
+UserNotice& Notice() {
+  return *g_notice;
+}
 
 NoticeAnswer StderrNotice::MessageBox(NoticeOwner, const std::string& text,
                                       const std::string& caption, NoticeIcon,

@@ -13,13 +13,19 @@ EngineState MakeInitialState() {
   return state;
 }
 EngineState g_engine = MakeInitialState();
+}  // namespace
+
+EngineState& Engine() {
+  return g_engine;
 }
 
-EngineState& Engine() { return g_engine; }
+void ResetEngineState() {
+  g_engine = MakeInitialState();
+}
 
-void ResetEngineState() { g_engine = MakeInitialState(); }
-
-bool MacEqual(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
+bool MacEqual(const uint8_t* a, const uint8_t* b) {
+  return std::memcmp(a, b, 6) == 0;
+}
 
 bool MacIsSet(const uint8_t* a) {
   for (int i = 0; i < 6; ++i)
@@ -27,11 +33,21 @@ bool MacIsSet(const uint8_t* a) {
   return false;
 }
 
-LocalAdapter& SelectedAdapter() { return g_engine.adapters[g_engine.selectedAdapter]; }
-DeviceTable& SelectedTable() { return g_engine.tables[g_engine.selectedAdapter]; }
-const uint8_t* SelectedHostMac() { return SelectedAdapter().mac; }
-const uint8_t* SelectedLocalMac() { return SelectedAdapter().localMac; }
-const uint8_t* ParamBlockKey() { return g_engine.paramBlock + 6; }
+LocalAdapter& SelectedAdapter() {
+  return g_engine.adapters[g_engine.selectedAdapter];
+}
+DeviceTable& SelectedTable() {
+  return g_engine.tables[g_engine.selectedAdapter];
+}
+const uint8_t* SelectedHostMac() {
+  return SelectedAdapter().mac;
+}
+const uint8_t* SelectedLocalMac() {
+  return SelectedAdapter().localMac;
+}
+const uint8_t* ParamBlockKey() {
+  return g_engine.paramBlock + 6;
+}
 
 RemoteDevice* FindRemoteDevice(const uint8_t* mac) {
   if (!MacIsSet(mac)) return nullptr;
@@ -72,7 +88,9 @@ void AddOrRefreshRemoteDevice(const uint8_t* sender) {
   chosen->sent += 1;
 }
 
-void SetLocalDeviceMac(const uint8_t* mac) { std::memcpy(SelectedAdapter().localMac, mac, 6); }
+void SetLocalDeviceMac(const uint8_t* mac) {
+  std::memcpy(SelectedAdapter().localMac, mac, 6);
+}
 
 int SetScanningEnabled(int enabled) {
   int wasEnabled = g_engine.scanPaused == 0 ? 1 : 0;

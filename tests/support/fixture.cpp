@@ -44,7 +44,8 @@ void Fixture::TearDown() {
 
 void Fixture::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(scratch / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> Fixture::ReadFile(const std::string& name) const {

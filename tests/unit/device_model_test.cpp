@@ -1,8 +1,9 @@
+#include "engine/model/device_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/model/device_model.h"
 #include "tests/support/fixture.h"
 
 namespace qs {
@@ -12,7 +13,9 @@ using test::Mac;
 
 class DeviceModelTest : public test::Fixture {};
 
-std::vector<uint8_t> NthMac(int n) { return {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(n)}; }
+std::vector<uint8_t> NthMac(int n) {
+  return {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(n)};
+}
 
 TEST_F(DeviceModelTest, ScanningGateTokensNest) {
   EXPECT_EQ(SetScanningEnabled(0), 1);  // was enabled

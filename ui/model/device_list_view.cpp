@@ -6,7 +6,11 @@ namespace {
 DeviceListView* g_view = nullptr;
 }
 
-void SetDeviceListView(DeviceListView* view) { g_view = view; }
-DeviceListView* CurrentDeviceListView() { return g_view; }
+void SetDeviceListView(DeviceListView* view) {
+  g_view = view;
+}
+DeviceListView* CurrentDeviceListView() {
+  return g_view;
+}
 
 }  // namespace qs
