@@ -9,21 +9,10 @@
 #include <filesystem>
 
 #include "store/branding_profile.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A plain array: it outlives the static destructors that run before the exit handler.
-  static char folder[4096];
-  static const bool ready = [] {
-    std::snprintf(folder, sizeof folder, "%s/qs-profile-fuzz-XXXXXX",
-                  std::filesystem::temp_directory_path().c_str());
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-    return true;
-  }();
-  (void)ready;
+  qs::fuzz::EnterScratchDirectory("profile");
   std::FILE* file = std::fopen(qs::kProfileFileName, "wb");
   if (file == nullptr) std::abort();
   if (size > 0) std::fwrite(data, 1, size, file);

@@ -13,35 +13,15 @@
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-class QuietNotice : public qs::UserNotice {
- public:
-  qs::NoticeAnswer MessageBox(qs::NoticeOwner, const std::string&, const std::string&,
-                              qs::NoticeIcon, qs::NoticeButtons) override {
-    return qs::NoticeAnswer::Ok;
-  }
-  void WaitCursor() override {}
-  void ArrowCursor() override {}
-  void ProgressText(qs::NoticeOwner, const std::string&) override {}
-};
-
-void EnterScratchDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("quillstream-fuzz-database-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  static const auto scratch = dir;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-  });
-  static QuietNotice notice;
-  qs::SetUserNotice(&notice);
+void Prepare() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  qs::fuzz::EnterScratchDirectory("database");
   std::snprintf(qs::Profile().productName, sizeof qs::Profile().productName, "Fuzz");
 }
 
@@ -63,7 +43,7 @@ void CheckLoaded() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterScratchDirectory();
+  Prepare();
   const std::string name = qs::DatabaseFileName();
   {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);

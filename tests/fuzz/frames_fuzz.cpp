@@ -18,34 +18,11 @@
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-// Answers every box with OK and keeps nothing, so a long run does not grow.
-class SilentNotice : public qs::UserNotice {
- public:
-  qs::NoticeAnswer MessageBox(qs::NoticeOwner, const std::string&, const std::string&,
-                              qs::NoticeIcon, qs::NoticeButtons) override {
-    return qs::NoticeAnswer::Ok;
-  }
-  void WaitCursor() override {}
-  void ArrowCursor() override {}
-  void ProgressText(qs::NoticeOwner, const std::string&) override {}
-};
-
 const uint8_t kLocalMac[6] = {0x00, 0xB0, 0x52, 0x00, 0x00, 0x11};
-
-void EnterScratchDirectory() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("quillstream-fuzz-frames-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  static const auto scratch = dir;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-  });
-}
 
 // Two adapters; the set-up byte chooses the selection, the High Speed path, whether the local
 // device's parameter block was seen, and whether some remote devices are already known.
@@ -82,13 +59,11 @@ qs::ScriptedBackend& Prepare(uint8_t setup) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qs::VirtualClock clock;
-  static SilentNotice notice;
   static bool entered = false;
   if (!entered) {
     entered = true;
-    EnterScratchDirectory();
+    qs::fuzz::EnterScratchDirectory("frames");
     qs::SetClock(&clock);
-    qs::SetUserNotice(&notice);
     std::snprintf(qs::Profile().productName, sizeof qs::Profile().productName, "fuzz");
   }
   if (size == 0) return 0;

@@ -9,20 +9,13 @@
 
 #include "store/branding_profile.h"
 #include "store/vendor_prefix_list.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool entered = false;
   if (!entered) {
     entered = true;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quillstream-fuzz-vendors-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    static const auto scratch = dir;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch, ignored);
-    });
+    qs::fuzz::EnterScratchDirectory("vendors");
     qs::Profile().vendorPrefix[0] = 0xFF;
   }
   {
