@@ -137,32 +137,51 @@ class ItemReader {
   size_t pos_ = 0;
 };
 
-// Keeps an unreadable database beside the original as "<name>.bad" (0600). An empty file holds
-// nothing worth keeping and would only replace an earlier copy.
-void KeepBadCopy(const std::string& name, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return;
+// Keeps an unreadable database beside the original as "<name>.bad" (0600), copied whole from the
+// file itself: the load reads no more than the largest usable file, but the copy must keep
+// everything. An empty file holds nothing worth keeping and would only replace an earlier copy.
+void KeepBadCopy(const std::string& name) {
+  const int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
   const std::string copy = name + ".bad";
   const std::string temp = copy + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ::fchmod(fd, 0600);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return;
   }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) == 0 && ok && ::rename(temp.c_str(), copy.c_str()) == 0) return;
+  ::fchmod(out, 0600);
+  uint8_t buffer[16384];
+  size_t copied = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    size_t done = 0;
+    while (ok && done < static_cast<size_t>(got)) {
+      const ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        done += static_cast<size_t>(n);
+    }
+    if (!ok) break;
+    copied += done;
+  }
+  ::close(in);
+  ok = ok && copied > 0 && ::fsync(out) == 0;
+  if (::close(out) == 0 && ok && ::rename(temp.c_str(), copy.c_str()) == 0) return;
   ::unlink(temp.c_str());
 }
 
 // Shared by loading and saving: tells the user, never empties the database file. After a failed
 // read the file's content is kept as "<name>.bad"; a failed save has left the old file as it was.
-void DatabaseFailure(const std::string& name, const std::vector<uint8_t>* unreadable) {
+void DatabaseFailure(const std::string& name, bool unreadable) {
   Tell(kDatabaseError, "Problem Occurred", NoticeIcon::Warning);
-  if (unreadable != nullptr) KeepBadCopy(name, *unreadable);
+  if (unreadable) KeepBadCopy(name);
 }
 
 // Reads at most the largest file the loader can use; a read error ends the data like an end of
@@ -309,7 +328,7 @@ void LoadDatabase() {
   }
   const bool complete = versionRead && ReadContent(in);
   if (!complete) {
-    DatabaseFailure(name, &bytes);
+    DatabaseFailure(name, true);
   } else if (closeFailed) {
     Tell(kReadingTrouble, "Problem Occurred", NoticeIcon::Error);
   }
@@ -330,7 +349,7 @@ void SaveDatabase() {
   if (!WriteAll(fd, FileImage())) {
     ::close(fd);
     ::unlink(temp.c_str());
-    DatabaseFailure(name, nullptr);
+    DatabaseFailure(name, false);
     return;
   }
   const bool flushed = ::fsync(fd) == 0;

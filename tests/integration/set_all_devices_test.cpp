@@ -46,8 +46,11 @@ TEST_F(SetAllDevicesTest, RightPasswordsJoinTheLocalDeviceTheOthersStay) {
   AddEntry(kAttic, "Attic", "");
   AddEntry(kStudy, "Study", "STDY-4M8N-RR2T-KV6C");
   int page = 0;
+  const int token = SetScanningEnabled(0);  // the Privacy page pauses scanning around the call
 
   EXPECT_EQ(SetAllDevices(&page, kNetwork), 1);  // the study's attempt came last
+  EXPECT_EQ(Engine().scanPaused, 1);             // every pause inside gave back the state it found
+  SetScanningEnabled(token);
 
   EXPECT_TRUE(OnNetwork(kLocalMac, kNetwork));
   EXPECT_EQ(Device(kLocalMac).select0Key, Device(kLocalMac).deviceKey);

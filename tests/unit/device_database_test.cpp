@@ -373,6 +373,20 @@ TEST_F(DeviceDatabaseTest, EntryCountOutsideOneToThirtyTwoShowsBothMessages) {
   }
 }
 
+// Longer than any file the loader can use: the copy still keeps every entry.
+TEST_F(DeviceDatabaseTest, RefusedFileOfFortyEntriesIsKeptWholeAsBad) {
+  std::vector<EntrySpec> entries(40, {"Device", "02:00:00:00:00:01", "pw", 1, "HomePlug", 7});
+  const Bytes file = BuildFile(306, 0, 40, entries, kOrder, kWidths, 1, 1);
+  ASSERT_GT(file.size(), DatabaseFileSize(32));
+  WriteFile(kFile, file);
+  LoadDatabase();
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{std::string("Problem Occurred: ") + kReadingTrouble,
+                                      std::string("Problem Occurred: ") + kDatabaseError}));
+  EXPECT_EQ(ReadFile(kFile), file);
+  EXPECT_EQ(ReadFile(std::string(kFile) + ".bad"), file);
+}
+
 TEST_F(DeviceDatabaseTest, UnterminatedTextFieldsAreCutToTheirWidth) {
   Bytes file = TwoEntryFile();
   std::memset(&file[kEntriesAt + 0], 'N', 36);
