@@ -23,9 +23,6 @@ const char* ProgressTextOf(int step) {
 void SetProgressWindow(NoticeOwner window) {
   g_progressWindow = window;
 }
-NoticeOwner ProgressWindow() {
-  return g_progressWindow;
-}
 
 void AdvanceProgress(int stepFlag) {
   if (g_progressWindow == nullptr) return;

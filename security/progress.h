@@ -8,7 +8,6 @@ namespace qs {
 
 // The window whose progress line shows the texts; nullptr clears it.
 void SetProgressWindow(NoticeOwner window);
-NoticeOwner ProgressWindow();
 
 // With a progress window set: 0 resets the step to 0, anything else raises it by one; then the
 // step's text is shown. Without one it does nothing.
