@@ -21,15 +21,24 @@ constexpr uint32_t kSlotFilled = 0;     // holds a frame, ready to be taken
 constexpr uint32_t kSlotTaken = 259;    // handed out, waiting to be reposted
 constexpr uint32_t kSlotPending = 997;  // posted, waiting for a frame
 
-// One posted receive.
+// One posted receive, 1572 bytes in the layout of the receive record of the adapter library.
 struct ReceiveRecord {
   uint32_t adapter;  // adapter position, written when the frame is taken
   uint32_t slot;     // 0 to 31, written when the frame is taken
+  uint8_t reserved1[16];
   uint32_t status;
-  uint32_t length;      // bytes of `frame` that were received
+  uint8_t reserved2[16];
+  uint32_t length;  // bytes of `frame` that were received
+  uint8_t reserved3[4];
   uint32_t capacity;    // 1500: the payload behind the 14-byte Ethernet header
   uint8_t frame[1516];  // a whole received frame, destination MAC first
 };
+static_assert(sizeof(ReceiveRecord) == 1572);
+static_assert(offsetof(ReceiveRecord, slot) == 4);
+static_assert(offsetof(ReceiveRecord, status) == 24);
+static_assert(offsetof(ReceiveRecord, length) == 44);
+static_assert(offsetof(ReceiveRecord, capacity) == 52);
+static_assert(offsetof(ReceiveRecord, frame) == 56);
 
 // Installs the backend the adapters are opened through (closing any open adapters first).
 void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend);

@@ -6,6 +6,7 @@
 
 #include "engine/model/device_model.h"
 #include "store/branding_profile.h"
+#include "ui/model/mac_text.h"
 
 namespace qs {
 
@@ -25,11 +26,6 @@ void LocalTimeText(char (&text)[32]) {
   std::tm local{};
   localtime_r(&now, &local);
   if (asctime_r(&local, text) == nullptr) std::snprintf(text, sizeof text, "\n");
-}
-
-void MacText(const uint8_t* mac, char (&text)[18]) {
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
 }
 
 // Positions of the parameter block that hold keys: never written to the log.
@@ -67,13 +63,13 @@ void ScanTrace(bool keepOpen) {
   const EngineState& engine = Engine();
   for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
     const DeviceTable& table = engine.tables[i];
-    char mac[18];
-    MacText(table.nicMac, mac);
+    char mac[kMacTextLength + 1];
+    FormatMacText(table.nicMac, mac);
     std::fprintf(g_scanLog, "NIC #%d:\t%s\tPresent=%d\n", i, mac, table.localPresent);
     if (table.localPresent == 0) continue;
     for (const RemoteDevice& slot : table.devices) {
       if (!MacIsSet(slot.mac)) continue;
-      MacText(slot.mac, mac);
+      FormatMacText(slot.mac, mac);
       std::fprintf(g_scanLog, "\t%s\t%d\t%d\n", mac, slot.present, slot.missesLeft);
     }
     std::fputs("\n", g_scanLog);

@@ -84,8 +84,10 @@ uint16_t LocalRateValue(const DeviceTable& table) {
     ++count;
   }
   if (count == 0) return 0;
-  // Truncated toward zero and kept modulo 2^16, as a 16-bit store of the integer value would.
+  // Truncated toward zero and kept modulo 2^16, as a 16-bit store of the integer value would. A
+  // rate that is not a number (read from a damaged database file) gives value 0.
   double value = std::trunc(sum * 42.0 / count);
+  if (std::isnan(value)) return 0;
   value = std::clamp(value, -2147483648.0, 2147483647.0);
   return static_cast<uint16_t>(static_cast<int32_t>(value));
 }

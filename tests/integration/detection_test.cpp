@@ -153,6 +153,22 @@ TEST_F(DetectionTest, NoAdapterAtAllFindsNothing) {
   EXPECT_TRUE(std::filesystem::exists(DatabaseFileName()));
 }
 
+TEST_F(DetectionTest, TablesOfVanishedAdapterPositionsKeepTheirContents) {
+  test::ResponderBackend& backend = test::InstallResponderBackend(2);
+  DeviceTable& second = Engine().tables[1];
+  second.localPresent = 1;
+  second.presentCount = 1;
+  std::memcpy(second.devices[0].mac, SimMac("00:B0:52:00:00:0A").data(), 6);
+  second.devices[0].present = 1;
+  second.devices[0].stats.current = 12.5;
+  const DeviceTable before = second;
+  backend.adapters.pop_back();  // the second adapter is gone at the next enumeration
+
+  EXPECT_FALSE(RestartEngine());
+  EXPECT_EQ(Engine().adapterCount, 1);
+  EXPECT_EQ(std::memcmp(&second, &before, sizeof before), 0);
+}
+
 // Detection on its own (without the restart that clears the flags first): a device that goes
 // silent stays present through two missed detections and is forgotten at the third.
 TEST_F(DetectionTest, MissCountingForgetsASilentDeviceAtTheThirdMiss) {

@@ -116,6 +116,22 @@ TEST_F(ScanCycleTest, OneFullCycleWithTheDefaultPeriod) {
   EXPECT_EQ(SelectedTable().presentCount, 3);
 }
 
+TEST_F(ScanCycleTest, TimerIntervalIsTheScanPeriodTimesTenBySevenInWholeMilliseconds) {
+  // Paused without a scan request the ticks do no work, so they come exactly one interval apart.
+  SetScanningEnabled(0);
+  const std::pair<int, uint64_t> cases[] = {{30, 42}, {7, 10}, {1, 1}, {3, 4}, {13, 18}};
+  for (const auto& [period, interval] : cases) {
+    Engine().scanPeriod = period;
+    StartScanTimer();
+    EXPECT_EQ(DefaultTickLoop().ActiveTimers(), 1) << period;  // the earlier timer was stopped
+    const uint64_t start = clock.NowMs();
+    for (uint64_t tick = 1; tick <= 3; ++tick) {
+      DefaultTickLoop().RunOnce();
+      EXPECT_EQ(clock.NowMs() - start, interval * tick) << "period " << period;
+    }
+  }
+}
+
 TEST_F(ScanCycleTest, PeriodOneDoesOnlyPhasesTwoAndFourInTheFirstCycle) {
   SimConfig config = OneAdapterNetwork();
   config.latencyMs = 0;  // every reply is there for the next 1 ms tick

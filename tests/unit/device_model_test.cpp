@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/user_notice.h"
 #include "tests/support/fixture.h"
 
 namespace qs {
@@ -68,6 +69,8 @@ TEST_F(DeviceModelTest, ThirtyThirdDeviceWarnsAndTakesLastSlot) {
   ASSERT_EQ(notice.messages.size(), 1u);
   EXPECT_EQ(notice.messages[0].caption, "Problem Occurred");
   EXPECT_EQ(notice.messages[0].owner, nullptr);
+  EXPECT_EQ(notice.messages[0].icon, NoticeIcon::None);
+  EXPECT_EQ(notice.messages[0].buttons, NoticeButtons::Ok);
   EXPECT_TRUE(MacEqual(SelectedTable().devices[31].mac, NthMac(32).data()));
   // The overwritten device is new again when it answers.
   AddOrRefreshRemoteDevice(NthMac(31).data());

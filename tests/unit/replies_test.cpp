@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,10 @@ TEST_F(RepliesTest, LocalRateIsTheMeanOfTheLeadingRatedSlots) {
 TEST_F(RepliesTest, LocalRateWithoutARatedSlotIsValueZero) {
   Present(0, kRemoteA, 0.0);
   Bytes f = StatsReply({});
+  HandleNetworkStats(f.data(), f.size());
+  EXPECT_EQ(SelectedTable().localStats.current, -0.12978912978912938);
+  // A rate that is not a number (from a damaged database file) gives value 0 too.
+  Present(0, kRemoteA, std::nan(""));
   HandleNetworkStats(f.data(), f.size());
   EXPECT_EQ(SelectedTable().localStats.current, -0.12978912978912938);
 }
