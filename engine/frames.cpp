@@ -18,24 +18,23 @@ constexpr size_t kVendorRequestLength = 36;
 constexpr size_t kIdentifyLength = 272;
 constexpr size_t kVendorPayloadMax = 15;
 
-// Destination, source and ethertype of a frame whose bytes are already zero.
-void WriteHeader(uint8_t* frame, const uint8_t* destination, const uint8_t* source) {
-  std::memcpy(frame, destination, 6);
-  std::memcpy(frame + 6, source, 6);
-  frame[kOffsetEthertype] = kMgmtEthertype >> 8;
-  frame[kOffsetEthertype + 1] = kMgmtEthertype & 0xFF;
-}
-
 // Header plus one entry of the given type and length byte; the data is filled in by the caller.
 void WriteSingleEntry(uint8_t* frame, const uint8_t* destination, const uint8_t* source,
                       uint8_t type, uint8_t length) {
-  WriteHeader(frame, destination, source);
+  WriteFrameHeader(frame, destination, source);
   frame[kOffsetEntryCount] = 1;
   frame[kOffsetType] = type;
   frame[kOffsetLength] = length;
 }
 
 }  // namespace
+
+void WriteFrameHeader(uint8_t* frame, const uint8_t* destination, const uint8_t* source) {
+  std::memcpy(frame, destination, 6);
+  std::memcpy(frame + 6, source, 6);
+  frame[kOffsetEthertype] = kMgmtEthertype >> 8;
+  frame[kOffsetEthertype + 1] = kMgmtEthertype & 0xFF;
+}
 
 bool SendPoll(int adapter, const uint8_t* source, const uint8_t* destination) {
   uint8_t frame[kPollLength] = {};

@@ -41,6 +41,13 @@ constexpr uint8_t kVendorReplyBit = 0x80;
 constexpr uint8_t kParamSelectorEeprom = 0x00;
 constexpr uint8_t kParamSelectorRam = 0x10;
 
+// Parameter-block reply: length byte 0x33, the 50-byte block behind the first data byte.
+constexpr uint8_t kParamBlockReplyLength = 0x33;
+constexpr size_t kParamBlockReplyOffset = 18;
+
+// Destination, source and ethertype at the start of a frame.
+void WriteFrameHeader(uint8_t* frame, const uint8_t* destination, const uint8_t* source);
+
 // Senders return the result of SendFrame unless said otherwise. The source is the selected
 // adapter's host MAC and the adapter the selected one where no argument names them.
 bool SendPoll(int adapter, const uint8_t* source, const uint8_t* destination);

@@ -19,21 +19,12 @@ constexpr size_t kRekeyLength = 41;
 constexpr uint32_t kVerifyDelayMs = 100;
 constexpr uint32_t kVerifyWaitMs = 500;
 constexpr int kVerifyAttempts = 3;
-constexpr uint8_t kParamBlockLength = 0x33;
-constexpr size_t kParamBlockOffset = 18;  // the block follows the reply's first data byte
 
 // Parameter-block mirror bytes: the reported key, the broadcast key and its select value, and
 // the three bytes of the last local override.
 constexpr size_t kBlockSelect = 14;
 constexpr size_t kBlockBroadcastKey = 15;
 constexpr size_t kBlockOverride = 23;
-
-void WriteHeader(uint8_t* frame, const uint8_t* destination, const uint8_t* source) {
-  std::memcpy(frame, destination, 6);
-  std::memcpy(frame + 6, source, 6);
-  frame[kOffsetEthertype] = kMgmtEthertype >> 8;
-  frame[kOffsetEthertype + 1] = kMgmtEthertype & 0xFF;
-}
 
 // Reads the parameter block back after a broadcast key installation: true once a block equal to
 // the mirror arrives; every different block is dumped to the log.
@@ -50,12 +41,12 @@ bool VerifyInstalledKey(int adapter, const uint8_t* source) {
         Sleep(1);
         continue;
       }
-      const bool block = length >= kParamBlockOffset + kParamBlockSize &&
+      const bool block = length >= kParamBlockReplyOffset + kParamBlockSize &&
                          frame[kOffsetType] == kEntryParamBlock &&
-                         frame[kOffsetLength] == kParamBlockLength && frame[kOffsetData] == 1;
+                         frame[kOffsetLength] == kParamBlockReplyLength && frame[kOffsetData] == 1;
       if (!block) continue;
-      if (std::memcmp(frame + kParamBlockOffset, mirror, kParamBlockSize) == 0) return true;
-      AppendMemoryDump(kDumpSetnek, frame + kParamBlockOffset, kParamBlockSize);
+      if (std::memcmp(frame + kParamBlockReplyOffset, mirror, kParamBlockSize) == 0) return true;
+      AppendMemoryDump(kDumpSetnek, frame + kParamBlockReplyOffset, kParamBlockSize);
     }
   }
   return false;
@@ -76,7 +67,7 @@ bool InstallKey(int adapter, const uint8_t* source, const uint8_t* destination, 
   uint8_t* block = engine.paramBlock;
 
   uint8_t frame[kInstallKeyLength] = {};
-  WriteHeader(frame, to, from);
+  WriteFrameHeader(frame, to, from);
   frame[kOffsetEntryCount] = withOverride ? 2 : 1;
   frame[kOffsetType] = kEntrySetKey;
   frame[kOffsetLength] = 9;
@@ -113,7 +104,7 @@ int InstallKeyHighSpeed(const uint8_t key[8]) {
   uint8_t localMac[6];
   std::memcpy(localMac, SelectedLocalMac(), 6);
   uint8_t frame[kInstallKeyHighSpeedLength] = {};
-  WriteHeader(frame, localMac, SelectedHostMac());
+  WriteFrameHeader(frame, localMac, SelectedHostMac());
   frame[kOffsetEntryCount] = 1;
   frame[kOffsetType] = kEntrySetKey;
   frame[kOffsetLength] = 9;
@@ -127,7 +118,7 @@ int InstallKeyHighSpeed(const uint8_t key[8]) {
 
 int RekeyRemoteHighSpeed(uint8_t* mac, const uint8_t networkKey[8], const uint8_t deviceKey[8]) {
   uint8_t frame[kRekeyLength] = {};
-  WriteHeader(frame, kBroadcastMac, SelectedHostMac());
+  WriteFrameHeader(frame, kBroadcastMac, SelectedHostMac());
   frame[14] = 1;
   frame[15] = kEntryRekey;
   frame[16] = 10;

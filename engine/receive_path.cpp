@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kPollReplyWaitMs = 200;
 constexpr uint32_t kKeyConfirmWaitMs = 3700;
 constexpr uint32_t kNoFrameSleepMs = 10;
-constexpr uint8_t kParamBlockLength = 0x33;
 
 // Fields of a received frame; a field the frame is too short to hold is absent.
 bool IsManagementFrame(const uint8_t* frame, size_t length) {
@@ -77,8 +76,8 @@ ReceiveRecord* TakeAndScreen(int adapter) {
     }
   }
 
-  if (HasType(frame, length, kEntryParamBlock) && HasLength(frame, length, kParamBlockLength) &&
-      data == 1)
+  if (HasType(frame, length, kEntryParamBlock) &&
+      HasLength(frame, length, kParamBlockReplyLength) && data == 1)
     local.paramsValid = 1;
   return record;
 }

@@ -44,8 +44,6 @@ constexpr uint8_t kVersionFixedForm = 1;
 constexpr uint8_t kVersionMinor12 = 0x15;
 
 // Parameter-block reply.
-constexpr uint8_t kParamReplyLength = 51;
-constexpr size_t kParamBlockOffset = 18;
 constexpr uint8_t kParamFromEeprom = 1;
 constexpr uint8_t kParamFromRam = 2;
 
@@ -181,9 +179,9 @@ void HandleNetworkStats(const uint8_t* frame, size_t length) {
 
 void HandleParamBlock(const uint8_t* frame, size_t length) {
   // A block cut short is no block: neither mirrored nor dumped.
-  if (length < kParamBlockOffset + kParamBlockSize) return;
+  if (length < kParamBlockReplyOffset + kParamBlockSize) return;
   uint8_t source = frame[kOffsetData];
-  const uint8_t* block = frame + kParamBlockOffset;
+  const uint8_t* block = frame + kParamBlockReplyOffset;
   if (std::memcmp(block, block + 1, 6) == 0) {
     AppendMemoryDump(source == kParamFromRam ? kDumpRam : kDumpEeprom, block, kParamBlockSize);
     return;
@@ -200,7 +198,7 @@ bool HandleStandardReply(const uint8_t* frame, size_t length) {
       AddOrRefreshRemoteDevice(frame + 6);
       return true;
     case kEntryParamBlock:
-      if (length > kOffsetLength && frame[kOffsetLength] == kParamReplyLength)
+      if (length > kOffsetLength && frame[kOffsetLength] == kParamBlockReplyLength)
         HandleParamBlock(frame, length);
       return true;
     case kEntryKeyConfirm:
