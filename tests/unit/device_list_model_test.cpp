@@ -11,6 +11,7 @@
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
 #include "tests/support/fixture.h"
+#include "ui/model/add_device_dialog.h"
 #include "ui/model/device_names.h"
 #include "ui/model/device_naming.h"
 #include "ui/model/device_password.h"
@@ -23,6 +24,8 @@
 #include "ui/model/main_page_texts.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/password_cell.h"
+#include "ui/model/password_dialog.h"
+#include "ui/model/privacy_actions.h"
 #include "ui/model/quality_grade.h"
 #include "ui/model/rate_text.h"
 
@@ -416,6 +419,29 @@ TEST_F(DeviceListModelTest, RefreshTellsOnceWhenTheLocalDeviceGoes) {
   EXPECT_EQ(MainPageTexts().connection, "HomePlug Adapter NOT DETECTED");
 }
 
+TEST_F(DeviceListModelTest, LosingTheSelectedOfTwoLocalDevicesSelectsTheFirstRow) {
+  EngineState& engine = Engine();
+  engine.adapterCount = 2;
+  engine.adapters[1].localPresent = 1;
+  engine.adapters[1].localKind = 3;
+  engine.tables[1].localPresent = 1;
+  std::memcpy(engine.adapters[1].localMac, Mac("00:B0:52:00:00:02").data(), 6);
+  SetUpDeviceList();
+  RefreshMainPage(7);  // the shadow learns both adapters; the list shows both
+  ASSERT_EQ(LocalDeviceList().size(), 2u);
+  SelectLocalAdapter(1);
+  ASSERT_EQ(engine.selectedAdapter, 1);
+
+  engine.adapters[1].localPresent = 0;
+  RefreshMainPage(7);
+  ASSERT_EQ(notice.messages.size(), 1u);
+  EXPECT_EQ(notice.messages[0].caption, "Problem Occurred");
+  // The refilled list has no second row to select again, so row 0 is used: the first adapter.
+  EXPECT_EQ(engine.selectedAdapter, 0);
+  EXPECT_EQ(SelectedLocalRow(), 0);
+  EXPECT_EQ(MainPageTexts().connection, "Connected on USB. (00:B0:52:00:00:01)");
+}
+
 TEST_F(DeviceListModelTest, PasswordOutcomeAndPrefixStripping) {
   int position = AddEntry("00:B0:52:00:00:70", "Den", "Not abcd1234");
   EXPECT_EQ(PreparePasswordForDisplay(position), "abcd1234");
@@ -433,6 +459,81 @@ TEST_F(DeviceListModelTest, PasswordOutcomeAndPrefixStripping) {
   RecordPasswordOutcome(position, -1, "abcd-efgh", "");
   EXPECT_EQ(PreparePasswordForDisplay(position), "abcd-efgh");
   EXPECT_EQ(PreparePasswordForDisplay(0), "");
+}
+
+// The refusals of the Privacy page and the two device dialogs: which check speaks first, with
+// which text and owner, and that a refusal stores nothing and leaves scanning as it was.
+TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
+  const char page = 0, dialog = 0;
+  struct Case {
+    std::string typed;
+    NoticeOwner owner;
+  };
+  for (const Case& c : {Case{"abc", nullptr}, Case{std::string(30, 'n'), nullptr},
+                        Case{"Caf\xE9 du coin", &page}}) {
+    notice.messages.clear();
+    EXPECT_FALSE(PlaceOnNetwork(&page, c.typed, PrivacyTarget::AllDevices)) << c.typed;
+    ASSERT_EQ(notice.messages.size(), 1u) << c.typed;
+    EXPECT_EQ(notice.messages[0].owner, c.owner) << c.typed;
+    EXPECT_EQ(notice.messages[0].text, kInvalidNetworkNameText);
+    EXPECT_EQ(notice.messages[0].caption, "Invalid Entry");
+    EXPECT_EQ(notice.messages[0].icon, NoticeIcon::Error);
+    EXPECT_STREQ(SelectedTable().networkName, "HomePlug");
+    EXPECT_EQ(Engine().scanPaused, 0);
+  }
+
+  AddEntry("00:B0:52:00:00:80", "Lounge");
+  struct AddCase {
+    std::string name, password, text;
+    NoticeOwner owner;
+  };
+  const std::vector<AddCase> adds = {
+      {"", "ab", "Please enter another name.", &dialog},
+      {"Lounge", "ab", "Please enter another name.", nullptr},
+      {"lounge", kAddPasswordPlaceholder, "Please enter a Password.", &dialog},
+      {"lounge", "abc", kInvalidDevicePasswordText, nullptr},
+      {"lounge", std::string(26, 'p'), kInvalidDevicePasswordText, nullptr},
+  };
+  for (const AddCase& c : adds) {
+    notice.messages.clear();
+    AddDialogState state;
+    OpenAddDevice(state);
+    EXPECT_FALSE(ConfirmAddDevice(&dialog, state, c.name, c.password)) << c.name;
+    ASSERT_EQ(notice.messages.size(), 1u) << c.name;
+    EXPECT_EQ(notice.messages[0].text, c.text) << c.name;
+    EXPECT_EQ(notice.messages[0].owner, c.owner) << c.name;
+    EXPECT_EQ(Engine().scanPaused, 1) << "the dialog stays open, scanning paused";
+    CancelAddDevice(state);
+    EXPECT_EQ(Engine().scanPaused, 0);
+    EXPECT_EQ(Database().count, 1);
+  }
+
+  // The password dialog: no selected row ends it at once, scanning untouched.
+  notice.messages.clear();
+  PasswordDialogState state;
+  EXPECT_FALSE(OpenSetDevicePassword(&dialog, state));
+  ASSERT_EQ(notice.messages.size(), 1u);
+  EXPECT_EQ(notice.messages[0].text, "Please select a device first by clicking on it.");
+  EXPECT_EQ(notice.messages[0].owner, &dialog);
+  EXPECT_EQ(notice.messages[0].icon, NoticeIcon::Warning);
+  EXPECT_EQ(Engine().scanPaused, 0);
+
+  // A selected row: its label, the stored password without its prefix, scanning paused; a
+  // password of the wrong length keeps the dialog open and stores nothing.
+  Present(0, "00:B0:52:00:00:80");
+  std::strcpy(Database().entries[0].password, "Not abcd-efgh");
+  SetUpDeviceList();
+  SelectDeviceRow(0);
+  ASSERT_TRUE(OpenSetDevicePassword(&dialog, state));
+  EXPECT_EQ(state.deviceLabel, "Lounge  (00:B0:52:00:00:80)");
+  EXPECT_EQ(state.password, "abcd-efgh");
+  EXPECT_EQ(CurrentDatabaseEntry(), 1);
+  EXPECT_EQ(Engine().scanPaused, 1);
+  EXPECT_FALSE(ConfirmSetDevicePassword(&dialog, state, "abc"));
+  EXPECT_EQ(notice.messages.back().text, kInvalidDevicePasswordText);
+  EXPECT_STREQ(Database().entries[0].password, "abcd-efgh");
+  CancelSetDevicePassword(state);
+  EXPECT_EQ(Engine().scanPaused, 0);
 }
 
 TEST_F(DeviceListModelTest, LengthChecksOfNamesAndPasswords) {

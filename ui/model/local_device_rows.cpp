@@ -34,6 +34,10 @@ int SelectedLocalRow() {
   return g_selectedLocalRow;
 }
 
+int LocalListSelectedRow() {
+  return g_selectedLocalRow < static_cast<int>(g_localList.size()) ? g_selectedLocalRow : -1;
+}
+
 void SelectLocalAdapter(int row) {
   const int n = row < 0 ? 0 : row;
   g_selectedLocalRow = n;

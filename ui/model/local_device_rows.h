@@ -21,6 +21,9 @@ void FillLocalDeviceList();
 
 // The row chosen at the last SelectLocalAdapter; 0 at start.
 int SelectedLocalRow();
+// The row the local-device list shows selected: a fill selects the selected local row again, so
+// this is that row while the list has it, else -1 (no row selected).
+int LocalListSelectedRow();
 
 // Makes the local device of local-list row `row` (-1: no row selected, taken as 0) the selected
 // adapter and sets highSpeed from its kind; fewer local devices leave the selection as it was.

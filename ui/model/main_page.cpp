@@ -41,7 +41,7 @@ void RefreshMainPage(int phase) {
       Notice().MessageBox(nullptr, "HomePlug Adapter NOT DETECTED", "Problem Occurred",
                           NoticeIcon::Error, NoticeButtons::Ok);
     FillLocalDeviceList();
-    SelectLocalAdapter(SelectedLocalRow());
+    SelectLocalAdapter(LocalListSelectedRow());
     ResetDeviceList();
   }
   SyncDeviceList();
@@ -74,7 +74,7 @@ void InitialiseMainPage() {
   StartEngine();
   SetScanningEnabled(profile.autoScan);
   if (profile.autoScan == 0) StartScan();
-  SelectLocalAdapter(SelectedLocalRow());
+  SelectLocalAdapter(LocalListSelectedRow());
   RefreshMainPage(5);
 }
 
