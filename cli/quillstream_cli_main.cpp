@@ -4,6 +4,7 @@
 // network. Message boxes become "caption: text" lines on standard error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
       app.add_subcommand("monitor", "Keep scanning and list the devices after every cycle");
   monitor->add_option("--cycles", cycles, "Stop after N cycles (default: until Ctrl-C)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
   std::string reportFile;
   CLI::App* report = app.add_subcommand("report", "Write the diagnostics report");
   report->add_option("-o,--output", reportFile, "Write it to FILE (default: standard output)")

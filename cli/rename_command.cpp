@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/list_output.h"
 #include "cli/session.h"
 #include "platform/user_notice.h"
 #include "store/device_database.h"
@@ -38,6 +39,14 @@ int OpenEntry(const std::string& macText, int& code) {
   return position;
 }
 
+// One line (or JSON object) on standard output: the device's MAC, what was done, its name.
+void PrintOutcome(const std::string& mac, const char* outcome, const std::string& name) {
+  if (Options().json)
+    PrintJsonLine({{"mac", mac}, {"outcome", outcome}, {"name", name}});
+  else
+    std::printf("%s  %s  %s\n", mac.c_str(), outcome, name.c_str());
+}
+
 }  // namespace
 
 int RunRename(const std::string& macText, const std::string& name) {
@@ -45,29 +54,37 @@ int RunRename(const std::string& macText, const std::string& name) {
   const int position = OpenEntry(macText, code);
   if (position == 0) return code;
   SetCurrentDatabaseEntry(position);
-  return SetDeviceName(name) ? kExitSuccess : kExitUsage;
+  if (!SetDeviceName(name)) return kExitUsage;
+  // The name as stored: a long one is cut.
+  const DeviceEntry& entry = Database().entries[position - 1];
+  PrintOutcome(MacText(entry.mac), "renamed", FieldText(entry.name));
+  return kExitSuccess;
 }
 
 int RunDelete(const std::string& macText) {
   int code = -1;
   const int position = OpenEntry(macText, code);
   if (position == 0) return code;
-  if (!FieldText(Database().entries[position - 1].password).empty() &&
+  const DeviceEntry& entry = Database().entries[position - 1];
+  if (Database().count == 1) {
+    // A database without entries is never written, so the file would keep this device.
+    std::fprintf(stderr,
+                 "quillstream-cli: %s is the only device in the database, and a database "
+                 "without devices is never written. Nothing was deleted.\n",
+                 MacText(entry.mac).c_str());
+    return kExitFailed;
+  }
+  if (!FieldText(entry.password).empty() &&
       Notice().MessageBox(nullptr,
                           "A Password for this device has been entered. \nAre you sure you want "
                           "to delete it?",
-                          "Attention!", NoticeIcon::Question,
+                          "Attention!", NoticeIcon::Warning,
                           NoticeButtons::YesNo) != NoticeAnswer::Yes)
     return kExitFailed;
+  const std::string mac = MacText(entry.mac), name = FieldText(entry.name);
   DeleteEntry(position);
-  if (Database().count == 0) {
-    // A database without entries is never written, so the file would keep this device.
-    std::fprintf(stderr,
-                 "quillstream-cli: the database file keeps its last device: a file without "
-                 "devices is never written. Nothing was deleted.\n");
-    return kExitFailed;
-  }
   SaveDatabase();
+  PrintOutcome(mac, "deleted", name);
   return kExitSuccess;
 }
 

@@ -142,8 +142,8 @@ int InstallBackend() {
     auto capture = CaptureBackend::Create(std::move(backend), g_options.capturePath,
                                           g_options.captureKeys, error);
     if (capture == nullptr) {
-      std::fprintf(stderr, "quillstream-cli: cannot write the capture file %s: %s\n",
-                   g_options.capturePath.c_str(), error.c_str());
+      // The capture library's error names the file already.
+      std::fprintf(stderr, "quillstream-cli: --capture: %s\n", error.c_str());
       g_pcap = nullptr;
       return kExitUsage;
     }
@@ -169,7 +169,7 @@ bool OpenMainPage() {
   ResetDeviceList();
   const bool found = StartScan();
   if (!found && !AccessProblem().empty()) std::fprintf(stderr, "%s\n", AccessProblem().c_str());
-  SelectLocalAdapter(SelectedLocalRow());
+  SelectLocalAdapter(LocalListSelectedRow());
   RefreshMainPage(5);
   return found;
 }

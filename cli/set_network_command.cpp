@@ -29,6 +29,7 @@ struct Attempt {
   std::string mac;
   std::string network;  // as stored before
   bool local;
+  bool passwordEntered;
 };
 
 // Which entries took the network: each entry's network field is cleared before the operation,
@@ -40,7 +41,8 @@ std::vector<Attempt> ClearNetworks() {
     DeviceEntry& entry = db.entries[i];
     if (!MacIsSet(entry.mac)) continue;  // an empty entry stands for no device
     attempts.push_back({FieldText(entry.name), MacText(entry.mac), FieldText(entry.network),
-                        MacEqual(entry.mac, SelectedTable().localMac)});
+                        MacEqual(entry.mac, SelectedTable().localMac),
+                        !FieldText(entry.password).empty()});
     SetFieldText(entry.network, "");
   }
   return attempts;
@@ -57,9 +59,12 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network) 
     DeviceEntry* entry = position > 0 ? &Database().entries[position - 1] : nullptr;
     const bool moved = entry != nullptr && FieldText(entry->network) == network;
     if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
+    // A device joins only with its device password, which "verify" or "add" enters.
     const char* outcome = attempt.local ? "local device, nothing sent"
                           : moved       ? "joined the network"
-                                        : "did not join the network";
+                          : attempt.passwordEntered
+                              ? "did not join the network"
+                              : "did not join the network (no password entered)";
     if (!attempt.local && !moved) all = false;
     if (Options().json)
       devices.push_back({{"name", attempt.name}, {"mac", attempt.mac}, {"outcome", outcome}});

@@ -204,6 +204,7 @@ TEST_F(CliTest, ARenameSurvivesTheNextRun) {
   const Outcome rename =
       Cli({"--data-dir", data_.string(), "rename", "00:50:c2:4a:10:04", "Living room"});
   ASSERT_EQ(rename.code, 0) << rename.err;
+  EXPECT_EQ(rename.out, "00:50:C2:4A:10:04  renamed  Living room\n");
   const Outcome taken =
       Cli({"--data-dir", data_.string(), "rename", "00:50:C2:4A:10:05", "Device 1"});
   EXPECT_EQ(taken.code, 2);
@@ -213,6 +214,10 @@ TEST_F(CliTest, ARenameSurvivesTheNextRun) {
   ASSERT_EQ(again.code, 0) << again.err;
   EXPECT_NE(again.out.find("Living room  00:50:C2:4A:10:04"), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("Device 4     00:50:C2:4A:10:05"), std::string::npos) << again.out;
+  // A long name is stored cut, and the line says so.
+  const Outcome cut = Cli({"--data-dir", data_.string(), "rename", "00:50:C2:4A:10:06",
+                           "A very long name that is longer than thirty-one"});
+  EXPECT_EQ(cut.out, "00:50:C2:4A:10:06  renamed  A very long name that is longer\n");
 }
 
 TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
@@ -228,7 +233,8 @@ TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
   EXPECT_EQ(set.code, 1) << set.err;  // one device could not be moved
   EXPECT_NE(set.out.find("00:50:C2:4A:10:02  joined the network  Device 1"), std::string::npos)
       << set.out;
-  EXPECT_NE(set.out.find("00:50:C2:4A:10:03  did not join the network  Device 2"),
+  EXPECT_NE(set.out.find("00:50:C2:4A:10:03  did not join the network (no password entered)  "
+                         "Device 2"),
             std::string::npos)
       << set.out;
   EXPECT_NE(set.err.find("Attention!: Some Devices could not be added to your network."),
@@ -263,7 +269,15 @@ TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
   const Outcome removed =
       Cli({"--data-dir", data_.string(), "--yes", "delete", "00:50:C2:4A:10:03"});
   EXPECT_EQ(removed.code, 0) << removed.err;
+  EXPECT_EQ(removed.out, "00:50:C2:4A:10:03  deleted  Device 2\n");
   EXPECT_EQ(Stored("00:50:C2:4A:10:03"), nullptr);
+  EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
+  // The last device cannot go: a database without devices is never written.
+  const Outcome last = Cli({"--data-dir", data_.string(), "delete", "00:50:C2:4A:10:02"});
+  EXPECT_EQ(last.code, 1);
+  EXPECT_NE(last.err.find("00:50:C2:4A:10:02 is the only device in the database"),
+            std::string::npos)
+      << last.err;
   EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
 }
 
@@ -368,6 +382,12 @@ TEST_F(CliTest, BadInputGetsAClearMessageAndLosesNoFile) {
       {{"rename", "00:50:C2:4A:10:02", ""}, "", 2, "Attention!: Please enter another name."},
       {{"delete", "00:50:C2:4A:10:99"}, "", 1, "no device with the MAC address"},
       {{"add", "Shed"}, "RGQX-LTHF-QPHR-NIDX\n", 2, "Attention!: Please enter a Password."},
+      {{"monitor", "--cycles", "-1"}, "", 2, "--cycles: Value -1 not in range 0 to 2147483647"},
+      {{"--capture", (root_ / "missing" / "c.pcap").string(), "scan"},
+       "",
+       2,
+       "quillstream-cli: --capture: " + (root_ / "missing" / "c.pcap").string() +
+           ": No such file or directory"},
   };
   for (const Case& c : cases) {
     const Outcome run = Sim(c.args, c.input);
