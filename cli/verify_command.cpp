@@ -7,6 +7,7 @@
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/mac_text.h"
 #include "ui/model/name_checks.h"
@@ -33,6 +34,15 @@ int RunVerify(const std::string& macText) {
   const int row = FindDeviceRow(mac);
   if (row < 0) {
     std::fprintf(stderr, "quillstream-cli: %s is not in the device list: it did not answer.\n",
+                 MacText(mac).c_str());
+    CloseMainPage();
+    return kExitFailed;
+  }
+  if (FindEntryByMac(mac) == 0) {
+    // Listed without an entry: the database is full, so the outcome could not be recorded.
+    std::fprintf(stderr,
+                 "quillstream-cli: %s has no entry in the database, which is full; delete a "
+                 "device first.\n",
                  MacText(mac).c_str());
     CloseMainPage();
     return kExitFailed;

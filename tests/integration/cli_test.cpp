@@ -197,6 +197,12 @@ TEST_F(CliTest, AFullDatabaseListsNewDevicesUnderTheirVendorName) {
   EXPECT_NE(run.out.find("- not entered -"), std::string::npos);
   EXPECT_NE(run.err.find("device list is full"), std::string::npos) << run.err;
   EXPECT_EQ(StoredEntries().size(), 32u);
+
+  const Outcome verify = Sim({"verify", "00:50:C2:4A:10:02"}, "ABCD-EFGH-IJKL-MNOP\n");
+  EXPECT_EQ(verify.code, 1);
+  EXPECT_NE(verify.err.find("00:50:C2:4A:10:02 has no entry in the database, which is full"),
+            std::string::npos)
+      << verify.err;
 }
 
 TEST_F(CliTest, ARenameSurvivesTheNextRun) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
+#include "engine/scan_cycle.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
+#include "tests/support/cycle_sim.h"
 #include "tests/support/fixture.h"
 #include "ui/model/add_device_dialog.h"
 #include "ui/model/device_names.h"
@@ -440,6 +443,44 @@ TEST_F(DeviceListModelTest, LosingTheSelectedOfTwoLocalDevicesSelectsTheFirstRow
   EXPECT_EQ(engine.selectedAdapter, 0);
   EXPECT_EQ(SelectedLocalRow(), 0);
   EXPECT_EQ(MainPageTexts().connection, "Connected on USB. (00:B0:52:00:00:01)");
+}
+
+// The page's start on a simulated network: a scan of its own only with autoscan off, the scanning
+// gate from autoscan, the not-detected message from that scan alone.
+TEST_F(DeviceListModelTest, InitialisationScansOnlyWithAutoscanOff) {
+  struct Case {
+    int autoScan;
+    bool localDevice;
+    int scanRequested;
+    size_t messages;
+  };
+  for (const Case& c :
+       {Case{0, true, 1, 0}, Case{1, true, 0, 0}, Case{0, false, 1, 1}, Case{1, false, 0, 0}}) {
+    ResetEngineState();
+    ResetMainPageModel();
+    notice.messages.clear();
+    SimConfig config;
+    config.adapters = {test::SimAdapterAt("eth0", "02:00:00:00:00:01")};
+    if (c.localDevice) config.adapters[0].local = test::SimDeviceAt("00:B0:52:00:00:01");
+    UseSimulatedNetwork(config);
+    Profile().autoScan = static_cast<int16_t>(c.autoScan);
+
+    InitialiseMainPage();
+    const std::string label = "autoScan " + std::to_string(c.autoScan) +
+                              (c.localDevice ? " with" : " without") + " a local device";
+    EXPECT_EQ(Engine().scanRequested, c.scanRequested) << label;
+    EXPECT_EQ(Engine().scanPaused, c.autoScan == 0 ? 1 : 0) << label;
+    ASSERT_EQ(notice.messages.size(), c.messages) << label;
+    if (c.messages > 0) {
+      EXPECT_EQ(notice.messages[0].caption, "HomePlug Adapter NOT DETECTED") << label;
+    }
+    EXPECT_EQ(MainPageTexts().scanState, c.autoScan != 0 ? " Autoscan On " : " Autoscan Off ")
+        << label;
+    EXPECT_EQ(MainPageTexts().connection, c.localDevice ? "Connected on USB. (00:B0:52:00:00:01)"
+                                                        : "HomePlug Adapter NOT DETECTED")
+        << label;
+    StopMonitoring();
+  }
 }
 
 TEST_F(DeviceListModelTest, PasswordOutcomeAndPrefixStripping) {
