@@ -8,7 +8,7 @@
 
 #include "adapter/adapter_link.h"
 #include "diagnostics/last_seen_text.h"
-#include "diagnostics/report_masking.h"
+#include "security/network_name.h"
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "store/branding_profile.h"

@@ -25,4 +25,9 @@ int CheckNetworkName(const char* text) {
   return 1;
 }
 
+std::string MaskedNetworkText(const std::string& network) {
+  if (network.empty() || network == "HomePlug") return network;
+  return std::string(network.size(), '*');
+}
+
 }  // namespace qs

@@ -3,6 +3,7 @@
 #include "security/key_derivation.h"
 #include "security/local_key.h"
 #include "security/membership.h"
+#include "security/network_name.h"
 
 namespace qs {
 
@@ -11,8 +12,10 @@ int SetLocalNetwork(NoticeOwner owner, const char* networkName) {
   const NetworkKey key = KeyOf(networkName);
   bool applied = ApplyLocalKey(key.data());
   if (applied) {
+    // The name of a private network is its password: the confirmation shows it masked.
     char text[128];
-    std::snprintf(text, sizeof text, "%s to '%s'", "Local network set", networkName);
+    std::snprintf(text, sizeof text, "%s to '%s'", "Local network set",
+                  MaskedNetworkText(networkName).c_str());
     Notice().MessageBox(owner, text, "Success", NoticeIcon::Information, NoticeButtons::Ok);
   } else {
     Notice().MessageBox(owner, "Unable to complete the command.", "Problem Occurred",

@@ -52,7 +52,7 @@ TEST_F(HighSpeedMembershipTest, LocalKeyInstallationIsConfirmed) {
   EXPECT_NE(SetLocalNetwork(nullptr, "Quiet Harbour"), 0);
   EXPECT_EQ(Wire(), std::vector<Bytes>{LocalKeyFrame(KeyOf("Quiet Harbour"))});
   EXPECT_TRUE(OnNetwork(kLocalMac, "Quiet Harbour"));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Success|Local network set to 'Quiet Harbour'"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Success|Local network set to '*************'"});
 
   // A local device that does not confirm: the command failed.
   notice.messages.clear();

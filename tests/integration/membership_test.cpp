@@ -305,8 +305,12 @@ TEST_F(MembershipTest, SetLocalNetwork) {
                                              {static_cast<uint8_t>(Engine().paramBlock[23] | 0x40),
                                               Engine().paramBlock[24], 1}),
                                 ParamReadFrame()}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Success|Local network set to 'Quiet Harbour'"});
+  // A private network's name is its password: the confirmation masks it, the public one not.
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Success|Local network set to '*************'"});
   EXPECT_EQ(notice.events, (std::vector<std::string>{"wait", "box:Success", "arrow"}));
+  notice.messages.clear();
+  EXPECT_NE(SetLocalNetwork(&page, "HomePlug"), 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Success|Local network set to 'HomePlug'"});
 
   // Without its local device the installation cannot be verified.
   notice.messages.clear();

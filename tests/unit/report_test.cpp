@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "diagnostics/last_seen_text.h"
-#include "diagnostics/report_masking.h"
+#include "security/network_name.h"
 #include "engine/model/records.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
