@@ -130,7 +130,9 @@ bool StartMonitoring(uint16_t period, uint16_t misses, RefreshRoutine refresh, i
   StopMonitoring();
   bool found = RestartEngine();
   EngineState& engine = Engine();
-  engine.scanPeriod = period;
+  // A period of 0 (a profile value that is a multiple of 65536 hands over 0) would never end a
+  // waiting phase and stall the cycle for good; the period is at least 1.
+  engine.scanPeriod = std::max<int32_t>(period, 1);
   engine.missesTillDrop = static_cast<int8_t>(std::clamp<int>(misses, kMinMisses, kMaxMisses));
   engine.refreshCallback = std::move(refresh);
   SetScanningEnabled(autoscan != 0 ? 1 : 0);

@@ -234,13 +234,16 @@ TEST_F(ScanCycleTest, DeviceThatStopsAnsweringIsDroppedAtTheThirdAgeing) {
   EXPECT_EQ(Remote(1)->present, 1);
 }
 
-TEST_F(ScanCycleTest, MissesTillDropIsClamped) {
+TEST_F(ScanCycleTest, MissesTillDropAndPeriodAreClamped) {
   Build(OneAdapterNetwork());
   const std::pair<uint16_t, int> cases[] = {{0, 1}, {1, 1}, {3, 3}, {10, 10}, {25, 10}};
   for (const auto& [misses, expected] : cases) {
     Start(30, misses);
     EXPECT_EQ(Engine().missesTillDrop, expected) << misses;
   }
+  // A period of 0 would never end phase 6: the engine takes 1.
+  Start(0, 3);
+  EXPECT_EQ(Engine().scanPeriod, 1);
   StopMonitoring();
   EXPECT_EQ(DefaultTickLoop().ActiveTimers(), 0);
   EXPECT_EQ(Engine().adapterCount, 0);
