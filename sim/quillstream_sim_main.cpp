@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
+#include "ui/model/mac_text.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) {
   stopRequested = 1;
-}
-
-std::string MacText(const uint8_t* mac) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
-  return text;
 }
 
 // What a received management frame asks for, in a few words.
@@ -173,7 +167,7 @@ int main(int argc, char** argv) {
 
   const qs::SimDeviceConfig& local = *config.adapters[0].local;
   std::fprintf(stderr, "quillstream-sim: local device %s (%s) on %s, %zu remote devices\n",
-               MacText(local.mac.data()).c_str(),
+               qs::MacText(local.mac.data()).c_str(),
                local.kind == qs::SimKind::HighSpeed ? "High Speed" : "HomePlug 1.0",
                interface.c_str(), config.remotes.size());
 
@@ -187,8 +181,8 @@ int main(int argc, char** argv) {
       size_t replies = network.Transmit(0, frame, length);
       if (verbose && replies > 0)
         std::printf("%s %s from %s to %s: %zu %s\n", TimeText().c_str(),
-                    DescribeRequest(frame, length).c_str(), MacText(frame + 6).c_str(),
-                    MacText(frame).c_str(), replies, replies == 1 ? "reply" : "replies");
+                    DescribeRequest(frame, length).c_str(), qs::MacText(frame + 6).c_str(),
+                    qs::MacText(frame).c_str(), replies, replies == 1 ? "reply" : "replies");
     }
     bool unfiltered = false;
     while (network.TakeReply(0, reply, unfiltered)) {

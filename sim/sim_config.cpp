@@ -9,18 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ui/model/mac_text.h"
+
 namespace qs {
 
 namespace {
 
 using nlohmann::json;
-
-std::string MacText(const MacAddress& mac) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
-  return text;
-}
 
 std::string KeyText(const NetworkKey& key) {
   std::string text;
@@ -212,7 +207,7 @@ class Reader {
 };
 
 json DeviceJson(const SimDeviceConfig& device) {
-  json out = {{"mac", MacText(device.mac)},
+  json out = {{"mac", MacText(device.mac.data())},
               {"kind", device.kind == SimKind::HighSpeed ? "hs" : "1.0"},
               {"statsKind", device.statsKind},
               {"password", device.password},
@@ -275,7 +270,8 @@ bool ParseSimConfig(const std::string& text, SimConfig& config, std::string& err
     std::set<std::string> names;
     auto unique = [&](const SimDeviceConfig& device, const std::string& path) {
       if (macs.insert(device.mac).second) return true;
-      return reader.Fail(path + ".mac", "MAC address " + MacText(device.mac) + " is used twice");
+      return reader.Fail(path + ".mac",
+                         "MAC address " + MacText(device.mac.data()) + " is used twice");
     };
     if (root.contains("adapters")) {
       if (!root["adapters"].is_array()) return reader.Fail("adapters", "expected a list");
@@ -344,7 +340,7 @@ std::string FormatSimConfig(const SimConfig& config) {
   json adapters = json::array();
   for (const SimAdapterConfig& adapter : config.adapters) {
     json item = {
-        {"name", adapter.name}, {"mac", MacText(adapter.mac)}, {"present", adapter.present}};
+        {"name", adapter.name}, {"mac", MacText(adapter.mac.data())}, {"present", adapter.present}};
     if (adapter.local) item["local"] = DeviceJson(*adapter.local);
     adapters.push_back(item);
   }
