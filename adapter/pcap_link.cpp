@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 
-#include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
 
 namespace qs {
@@ -198,11 +197,6 @@ bool PcapBackend::Receive(int handle, uint8_t* frame, size_t capacity, size_t& l
   length = std::min(capacity, static_cast<size_t>(header->caplen));
   std::memcpy(frame, data, length);
   return true;
-}
-
-std::string AdapterAccessProblem() {
-  auto* backend = dynamic_cast<PcapBackend*>(CurrentAdapterBackend());
-  return backend != nullptr ? backend->AccessProblem() : std::string();
 }
 
 }  // namespace qs

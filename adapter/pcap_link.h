@@ -52,9 +52,6 @@ class PcapBackend : public AdapterBackend {
   std::string accessProblem_;
 };
 
-// The permission message of the installed backend when it is the libpcap one, else empty.
-std::string AdapterAccessProblem();
-
 // "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo setcap
 // cap_net_raw,cap_net_admin+ep <this program>".
 std::string PermissionAdvice();

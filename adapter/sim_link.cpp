@@ -58,10 +58,6 @@ bool SimBackend::IsOpen(int handle) const {
   return Valid(handle) && static_cast<size_t>(handle) < handles_.size() && handles_[handle].open;
 }
 
-bool SimBackend::IsPromiscuous(int handle) const {
-  return IsOpen(handle) && handles_[handle].promiscuous;
-}
-
 bool SimBackend::QueryMac(int handle, uint8_t mac[6]) {
   if (!Valid(handle)) return false;
   std::memcpy(mac, network_->Adapter(handle).mac.data(), 6);
@@ -74,10 +70,9 @@ bool SimBackend::InstallFilter(int handle, const FilterInstruction* program, siz
   return true;
 }
 
-bool SimBackend::SetPromiscuous(int handle, bool on) {
-  if (!IsOpen(handle)) return false;
-  handles_[handle].promiscuous = on;
-  return true;
+// Every simulated frame reaches the host adapter anyway: there is nothing to switch.
+bool SimBackend::SetPromiscuous(int handle, bool) {
+  return IsOpen(handle);
 }
 
 bool SimBackend::Send(int handle, const uint8_t* frame, size_t length) {

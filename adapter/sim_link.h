@@ -28,14 +28,12 @@ class SimBackend : public AdapterBackend {
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
 
   SimNetwork& Network() { return *network_; }
-  // Whether the adapter with this handle is open and in promiscuous mode.
+  // Whether the adapter with this handle is open.
   bool IsOpen(int handle) const;
-  bool IsPromiscuous(int handle) const;
 
  private:
   struct HandleState {
     bool open = false;
-    bool promiscuous = false;
     std::vector<FilterInstruction> filter;  // empty: every frame passes
   };
   bool Valid(int handle) const;

@@ -52,19 +52,6 @@ bool TickLoop::RunOnce() {
   return true;
 }
 
-void TickLoop::RunFor(uint64_t ms) {
-  Clock& clock = CurrentClock();
-  uint64_t end = clock.NowMs() + ms;
-  while (!timers_.empty()) {
-    uint64_t nextDue = UINT64_MAX;
-    for (const auto& [id, entry] : timers_) nextDue = std::min(nextDue, entry.due);
-    if (nextDue > end) break;
-    RunOnce();
-  }
-  uint64_t now = clock.NowMs();
-  if (now < end) clock.SleepMs(static_cast<uint32_t>(end - now));
-}
-
 void TickLoop::RunUntil(const std::function<bool()>& done) {
   while (!done() && RunOnce()) {
   }

@@ -31,8 +31,6 @@ class TickLoop : public TimerService {
 
   // Sleeps until the next timer is due and fires it. Returns false when no timer runs.
   bool RunOnce();
-  // Fires due timers until `ms` milliseconds of clock time have passed.
-  void RunFor(uint64_t ms);
   // Fires timers until `done` returns true (checked after every tick) or no timer runs.
   void RunUntil(const std::function<bool()>& done);
   int ActiveTimers() const { return static_cast<int>(timers_.size()); }

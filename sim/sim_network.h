@@ -129,17 +129,12 @@ class SimNetwork {
   // Unplugs or replugs any device; false when the MAC is unknown.
   bool SetPlugged(const uint8_t mac[6], bool plugged);
 
-  // Knobs for the whole network.
-  void SetLatency(uint32_t ms) { latencyMs_ = ms; }
-  void SetLoss(double probability) { loss_ = probability; }
-
   // Every frame the simulated devices received from host adapters, and every reply they sent.
-  // Each log keeps at most the last `LogLimit()` records (the oldest half is dropped when it is
+  // Each log keeps at most the last SetLogLimit records (the oldest half is dropped when it is
   // full), so a long simulated run does not grow without end.
   const std::vector<SimFrameRecord>& ReceivedFrames() const { return received_; }
   const std::vector<SimFrameRecord>& SentReplies() const { return replies_; }
   void ClearLogs();
-  size_t LogLimit() const { return logLimit_; }
   void SetLogLimit(size_t records) { logLimit_ = records < 2 ? 2 : records; }
 
  private:
