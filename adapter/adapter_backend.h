@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/frame_layout.h"
+
 namespace qs {
 
 // One classic BPF instruction: 16-bit code, true jump, false jump, 32-bit constant.
@@ -22,8 +24,8 @@ struct FilterInstruction {
 
 // Passes a frame whole when its ethertype is 0x887B and drops it otherwise.
 inline constexpr FilterInstruction kManagementFrameFilter[4] = {
-    {0x0028, 0, 0, 12},          // load the 16-bit word at offset 12 (the ethertype)
-    {0x0015, 0, 1, 0x0000887B},  // equal to 0x887B: go on, else skip one
+    {0x0028, 0, 0, kOffsetEthertype},  // load the 16-bit word at offset 12 (the ethertype)
+    {0x0015, 0, 1, kMgmtEthertype},    // equal to 0x887B: go on, else skip one
     {0x0006, 0, 0, 0xFFFFFFFF},  // accept the whole frame
     {0x0006, 0, 0, 0},           // reject the frame
 };

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/records.h"
 
 namespace qs {
 
@@ -17,7 +16,8 @@ struct OpenAdapter {
 
 struct LinkState {
   std::unique_ptr<AdapterBackend> backend;
-  OpenAdapter open[kMaxAdapters];
+  HostAdapterTable* table = nullptr;
+  OpenAdapter open[kMaxOpenAdapters];
 };
 
 LinkState& Link() {
@@ -25,14 +25,18 @@ LinkState& Link() {
   return state;
 }
 
+HostAdapterTable& Table() {
+  return *Link().table;
+}
+
 bool ValidPosition(int position) {
-  return position >= 0 && position < Engine().adapterCount && Link().backend != nullptr;
+  return position >= 0 && position < Table().Count() && Link().backend != nullptr;
 }
 
 // Moves frames waiting in the backend into the posted slots of one adapter, lowest slot first.
 void FillPostedSlots(int position) {
   OpenAdapter& adapter = Link().open[position];
-  int handle = Engine().adapters[position].handle;
+  int handle = Table().At(position).handle;
   for (ReceiveRecord& record : adapter.slots) {
     if (record.status != kSlotPending) continue;
     size_t length = 0;
@@ -44,6 +48,10 @@ void FillPostedSlots(int position) {
 
 }  // namespace
 
+void BindHostAdapterTable(HostAdapterTable* table) {
+  Link().table = table;
+}
+
 void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend) {
   if (Link().backend != nullptr) CloseAllAdapters();
   Link().backend = std::move(backend);
@@ -54,24 +62,24 @@ AdapterBackend* CurrentAdapterBackend() {
 }
 
 bool OpenAllAdapters() {
-  EngineState& engine = Engine();
+  HostAdapterTable& table = Table();
   AdapterBackend* backend = Link().backend.get();
   // Opening twice without a close would leave the earlier handles open behind the new ones.
-  if (engine.adapterCount > 0) CloseAllAdapters();
+  if (table.Count() > 0) CloseAllAdapters();
   std::vector<std::string> names;
   if (backend == nullptr || !backend->Enumerate(names)) return false;
   for (const std::string& name : names) {
-    if (engine.adapterCount == kMaxAdapters) break;
+    if (table.Count() == kMaxOpenAdapters) break;
     if (name.empty()) continue;
     int handle = backend->Open(name);
     if (handle < 0) continue;
-    LocalAdapter& adapter = engine.adapters[engine.adapterCount++];
+    HostAdapter& adapter = table.At(table.Count()++);
     adapter.handle = handle;
     std::memset(adapter.name, 0, sizeof adapter.name);
     std::memcpy(adapter.name, name.data(), std::min(name.size(), sizeof adapter.name - 1));
   }
-  for (int i = 0; i < engine.adapterCount; ++i) {
-    LocalAdapter& adapter = engine.adapters[i];
+  for (int i = 0; i < table.Count(); ++i) {
+    HostAdapter& adapter = table.At(i);
     if (!backend->QueryMac(adapter.handle, adapter.mac)) std::memset(adapter.mac, 0, 6);
     backend->InstallFilter(adapter.handle, kManagementFrameFilter, 4);
     backend->SetPromiscuous(adapter.handle, true);
@@ -86,15 +94,16 @@ bool OpenAllAdapters() {
 }
 
 bool CloseAllAdapters() {
-  EngineState& engine = Engine();
+  HostAdapterTable& table = Table();
   AdapterBackend* backend = Link().backend.get();
-  for (int i = 0; i < engine.adapterCount && backend != nullptr; ++i) {
-    backend->SetPromiscuous(engine.adapters[i].handle, false);
-    backend->Close(engine.adapters[i].handle);
-    engine.adapters[i].handle = -1;
+  for (int i = 0; i < table.Count() && backend != nullptr; ++i) {
+    HostAdapter& adapter = table.At(i);
+    backend->SetPromiscuous(adapter.handle, false);
+    backend->Close(adapter.handle);
+    adapter.handle = -1;
     for (ReceiveRecord& record : Link().open[i].slots) record.status = kSlotTaken;
   }
-  engine.adapterCount = 0;
+  table.Count() = 0;
   return true;
 }
 
@@ -103,7 +112,7 @@ bool SendFrame(int position, const uint8_t* frame, size_t length) {
   uint8_t buffer[kMaxFrameLength] = {};
   if (length > 0) std::memcpy(buffer, frame, length);
   size_t padded = std::max(length, kMinFrameLength);
-  LocalAdapter& adapter = Engine().adapters[position];
+  HostAdapter& adapter = Table().At(position);
   // Counted before the send, whatever its outcome.
   adapter.writeBytes += static_cast<uint32_t>(padded);
   adapter.writeCount += 1;
@@ -115,9 +124,9 @@ ReceiveRecord* TakeReceivedFrame(int position) {
   if (!ValidPosition(position)) return nullptr;
   FillPostedSlots(position);
   for (int s = 0; s < kReceiveSlotCount; ++s) {
-    ReceiveRecord& record = Link().open[position].slots[s];
+    ReceiveRecord& record = *ReceiveSlot(position, s);
     if (record.status != kSlotFilled) continue;
-    LocalAdapter& adapter = Engine().adapters[position];
+    HostAdapter& adapter = Table().At(position);
     adapter.readCount += 1;
     adapter.readBytes += record.length;
     record.slot = static_cast<uint32_t>(s);
@@ -134,20 +143,14 @@ void RepostReceive(ReceiveRecord* record) {
 }
 
 Traffic AdapterTraffic(int position) {
-  if (position < 0 || position >= kMaxAdapters) return Traffic{};
-  const LocalAdapter& adapter = Engine().adapters[position];
+  if (position < 0 || position >= kMaxOpenAdapters) return Traffic{};
+  const HostAdapter& adapter = Table().At(position);
   return Traffic{adapter.readCount, adapter.readBytes, adapter.writeCount, adapter.writeBytes};
 }
 
-bool DeliverToSlot(int position, int slot, const uint8_t* frame, size_t length) {
-  if (!ValidPosition(position) || slot < 0 || slot >= kReceiveSlotCount) return false;
-  ReceiveRecord& record = Link().open[position].slots[slot];
-  if (record.status != kSlotPending) return false;
-  length = std::min(length, sizeof record.frame);
-  std::memcpy(record.frame, frame, length);
-  record.length = static_cast<uint32_t>(length);
-  record.status = kSlotFilled;
-  return true;
+ReceiveRecord* ReceiveSlot(int position, int slot) {
+  if (!ValidPosition(position) || slot < 0 || slot >= kReceiveSlotCount) return nullptr;
+  return &Link().open[position].slots[slot];
 }
 
 }  // namespace qs

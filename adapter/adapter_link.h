@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "adapter/adapter_backend.h"
+#include "adapter/host_adapter.h"
 
 namespace qs {
 
@@ -40,6 +41,10 @@ static_assert(offsetof(ReceiveRecord, length) == 44);
 static_assert(offsetof(ReceiveRecord, capacity) == 52);
 static_assert(offsetof(ReceiveRecord, frame) == 56);
 
+// Lends the link the records it fills in for every open adapter (the engine's state does this
+// once, before any adapter is opened).
+void BindHostAdapterTable(HostAdapterTable* table);
+
 // Installs the backend the adapters are opened through (closing any open adapters first).
 void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend);
 AdapterBackend* CurrentAdapterBackend();
@@ -47,7 +52,7 @@ AdapterBackend* CurrentAdapterBackend();
 // Enumerates and opens every adapter, reads its MAC, installs the filter, switches it to
 // promiscuous reception and posts its 32 receives. Sets adapterCount. False when enumeration fails.
 bool OpenAllAdapters();
-// Closes every open adapter; adapterCount becomes 0. Always true.
+// Closes every open adapter; the table's count becomes 0. Always true.
 bool CloseAllAdapters();
 // Sends one whole Ethernet frame on adapter `position`, padded to 60 bytes. False when refused
 // (longer than 1514 bytes, no such adapter) or when the backend could not send it; every send that
@@ -66,8 +71,7 @@ struct Traffic {
 };
 Traffic AdapterTraffic(int position);
 
-// For tests: puts a frame straight into a posted slot of an open adapter, as if it had arrived
-// there. False when the slot is not posted.
-bool DeliverToSlot(int position, int slot, const uint8_t* frame, size_t length);
+// The receive record of slot `slot` of open adapter `position`, or nullptr.
+ReceiveRecord* ReceiveSlot(int position, int slot);
 
 }  // namespace qs

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 #if QS_BENCH_OPENSSL
 #include <openssl/evp.h>

@@ -18,11 +18,13 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/sim_link.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "engine/scan_cycle.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "store/device_database.h"
+#include "tests/support/virtual_clock.h"
 
 namespace qs {
 namespace {
@@ -101,6 +103,8 @@ template <typename Done>
 RunTotals RunEngine(int adapters, VirtualClock* virtualClock, Done done) {
   ResetEngineState();
   ResetDatabaseState();
+  // The trace logs follow the engine as they do in the programs.
+  ConnectTraceLogs();
   BenchTimer timer;
   SetTimerService(&timer);
   SetClock(virtualClock);

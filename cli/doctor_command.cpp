@@ -19,7 +19,7 @@
 #include "platform/instance_lock.h"
 #include "ui/model/field_text.h"
 #include "ui/model/kind_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs::cli {
 

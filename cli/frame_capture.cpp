@@ -6,43 +6,31 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/frames.h"
+#include "protocol/frame_io.h"
 
 namespace qs::cli {
 
 namespace {
-
 constexpr size_t kSnapLength = 65535;
-constexpr size_t kParamBlockAt = 18;  // the block follows the reply's first data byte
-constexpr size_t kParamBlockBytes = 50;
-
-void Fill(uint8_t* frame, size_t length, size_t from, size_t count) {
-  if (from >= length) return;
-  std::memset(frame + from, kCaptureKeyFiller, std::min(count, length - from));
-}
-
-bool IsManagementFrame(const uint8_t* frame, size_t length) {
-  return length > kOffsetType && frame[kOffsetEthertype] == (kMgmtEthertype >> 8) &&
-         frame[kOffsetEthertype + 1] == (kMgmtEthertype & 0xFF);
-}
-
 }  // namespace
 
 void RedactKeys(uint8_t* frame, size_t length) {
-  if (!IsManagementFrame(frame, length)) return;
-  switch (frame[kOffsetType]) {
+  const FrameReader reader(frame, length);
+  if (!reader.IsManagement()) return;
+  FrameWriter writer(frame, length);
+  switch (reader.Byte(kEntryTypeField)) {
     case kEntrySetKey:
-      Fill(frame, length, kOffsetData + 1, 8);
+      writer.Fill(kSetKeyField, kCaptureKeyFiller);
       break;
     case kEntryRekey:
-      Fill(frame, length, 19, 8);  // the device key
-      Fill(frame, length, 33, 8);  // the network key of the embedded key entry
+      writer.Fill(kRekeyDeviceKeyField, kCaptureKeyFiller);
+      writer.Fill(kRekeyNetworkKeyField, kCaptureKeyFiller);  // of the embedded key entry
       break;
     case kEntryParamBlock:
       // Only a reply carries a block; a read request is a few bytes of padding.
-      if (length >= kParamBlockAt + kParamBlockBytes) {
-        Fill(frame, length, kParamBlockAt + 6, 8);
-        Fill(frame, length, kParamBlockAt + 15, 8);
+      if (reader.Holds(kParamBlockField)) {
+        writer.Fill(Within(kParamBlockReplyOffset, kBlockReportedKey), kCaptureKeyFiller);
+        writer.Fill(Within(kParamBlockReplyOffset, kBlockBroadcastKey), kCaptureKeyFiller);
       }
       break;
     default:

@@ -6,7 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 namespace qs::cli {
 

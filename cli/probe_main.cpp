@@ -16,7 +16,7 @@
 #include "adapter/pcap_link.h"
 #include "engine/model/records.h"
 #include "store/branding_profile.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> interfaces;

@@ -12,10 +12,15 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/session.h"
+#include "diagnostics/trace_logs.h"
 #include "platform/user_notice.h"
+#include "ui/model/device_list.h"
 
 int main(int argc, char** argv) {
   using namespace qs::cli;
+  // The engine reports its trace events and a restart without a local device upward.
+  qs::ConnectTraceLogs();
+  qs::ConnectDeviceList();
   GlobalOptions& options = Options();
   CLI::App app{
       "Quillstream: monitors a HomePlug 1.0 powerline network and makes it private.\n"

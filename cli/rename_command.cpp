@@ -9,7 +9,7 @@
 #include "store/device_database.h"
 #include "ui/model/device_names.h"
 #include "ui/model/field_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs::cli {
 

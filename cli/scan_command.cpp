@@ -6,7 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/list_output.h"
 #include "cli/session.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs::cli {
 

@@ -14,7 +14,7 @@
 #include "security/network_name.h"
 #include "store/device_database.h"
 #include "ui/model/field_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/privacy_actions.h"
 

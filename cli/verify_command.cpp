@@ -9,7 +9,7 @@
 #include "cli/terminal_input.h"
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/password_dialog.h"
 

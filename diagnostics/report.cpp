@@ -14,7 +14,7 @@
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "ui/model/field_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/password_cell.h"
 
 namespace qs {

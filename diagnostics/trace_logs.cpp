@@ -6,7 +6,7 @@
 
 #include "engine/model/device_model.h"
 #include "store/branding_profile.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs {
 
@@ -46,6 +46,10 @@ const char* DumpMarker(DumpKind kind) {
 }
 
 }  // namespace
+
+void ConnectTraceLogs() {
+  SetTraceHooks({TraceScanState, AppendMemoryDump});
+}
 
 void TraceScanState() {
   if (Profile().diagnosticsLevel >= kScanTraceLevel) ScanTrace(true);

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "engine/engine_hooks.h"
+
 namespace qs {
 
-enum DumpKind { kDumpEeprom = 0, kDumpRam = 1, kDumpSetnek = 2 };
+// Lends the engine TraceScanState and AppendMemoryDump for its trace events.
+void ConnectTraceLogs();
 
 // A snapshot into "scan.log" when the profile's diagnostics level is 20 or more.
 void TraceScanState();

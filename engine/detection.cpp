@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "adapter/adapter_link.h"
+#include "engine/engine_hooks.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
 #include "platform/clock.h"
-#include "ui/model/device_list.h"
 
 namespace qs {
 
@@ -103,7 +103,7 @@ bool RestartEngine() {
       std::memcpy(table.localMac, adapter.localMac, sizeof table.localMac);
     }
   }
-  if (!found) ResetDeviceList();
+  if (!found) ReportNoLocalDevice();
   return found;
 }
 

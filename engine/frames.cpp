@@ -1,9 +1,9 @@
 #include "engine/frames.h"
 
-#include <cstring>
-
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
+#include "protocol/frame_io.h"
+#include "protocol/mac_address.h"
 
 namespace qs {
 
@@ -18,27 +18,11 @@ constexpr size_t kVendorRequestLength = 36;
 constexpr size_t kIdentifyLength = 272;
 constexpr size_t kVendorPayloadMax = 15;
 
-// Header plus one entry of the given type and length byte; the data is filled in by the caller.
-void WriteSingleEntry(uint8_t* frame, const uint8_t* destination, const uint8_t* source,
-                      uint8_t type, uint8_t length) {
-  WriteFrameHeader(frame, destination, source);
-  frame[kOffsetEntryCount] = 1;
-  frame[kOffsetType] = type;
-  frame[kOffsetLength] = length;
-}
-
 }  // namespace
-
-void WriteFrameHeader(uint8_t* frame, const uint8_t* destination, const uint8_t* source) {
-  std::memcpy(frame, destination, 6);
-  std::memcpy(frame + 6, source, 6);
-  frame[kOffsetEthertype] = kMgmtEthertype >> 8;
-  frame[kOffsetEthertype + 1] = kMgmtEthertype & 0xFF;
-}
 
 bool SendPoll(int adapter, const uint8_t* source, const uint8_t* destination) {
   uint8_t frame[kPollLength] = {};
-  WriteSingleEntry(frame, destination, source, kEntryPoll, 0);
+  FrameWriter(frame, sizeof frame).SingleEntry(destination, source, kEntryPoll, 0);
   return SendFrame(adapter, frame, sizeof frame);
 }
 
@@ -50,9 +34,8 @@ bool PollEach(int adapter) {
   bool allSent = true;
   for (const RemoteDevice& slot : SelectedTable().devices) {
     if (slot.present == 0) continue;
-    uint8_t destination[6];
-    std::memcpy(destination, slot.mac, 6);
-    if (!SendPoll(adapter, SelectedHostMac(), destination)) allSent = false;
+    const MacAddress destination = MacAt(slot.mac);
+    if (!SendPoll(adapter, SelectedHostMac(), destination.data())) allSent = false;
   }
   return allSent;
 }
@@ -60,23 +43,24 @@ bool PollEach(int adapter) {
 bool SendNetworkStatsRequest(int adapter, const uint8_t* source, const uint8_t* destination) {
   if (Engine().highSpeed != 0) {
     // High Speed devices report their links through the vendor statistics request.
-    uint8_t localMac[6];
-    std::memcpy(localMac, SelectedLocalMac(), 6);
-    SendVendorStatsRequest(localMac);
+    const MacAddress localMac = MacAt(SelectedLocalMac());
+    SendVendorStatsRequest(localMac.data());
     return true;
   }
   uint8_t frame[kNetworkStatsLength] = {};
+  FrameWriter writer(frame, sizeof frame);
   // The length byte says 187 although only the one request byte follows.
-  WriteSingleEntry(frame, destination, source, kEntryNetworkStats, 187);
-  frame[kOffsetData] = 0x80;
+  writer.SingleEntry(destination, source, kEntryNetworkStats, kStatsLengthByte);
+  writer.Byte(kFirstDataField, kStatsRequestMarker);
   return SendFrame(adapter, frame, sizeof frame);
 }
 
 bool SendParamRead(int adapter, const uint8_t* source, const uint8_t* destination,
                    uint8_t selector) {
   uint8_t frame[kParamReadLength] = {};
-  WriteSingleEntry(frame, destination, source, kEntryParamBlock, 15);
-  frame[kOffsetData] = selector;  // then 14 zero bytes
+  FrameWriter writer(frame, sizeof frame);
+  writer.SingleEntry(destination, source, kEntryParamBlock, kParamReadLengthByte);
+  writer.Byte(kFirstDataField, selector);  // then 14 zero bytes
   return SendFrame(adapter, frame, sizeof frame);
 }
 
@@ -90,8 +74,9 @@ bool SendLocalOverride(int adapter, const uint8_t* source, const uint8_t* destin
                        const uint8_t bytes[3]) {
   if (Engine().highSpeed != 0) return true;
   uint8_t frame[kLocalOverrideLength] = {};
-  WriteSingleEntry(frame, destination, source, kEntryLocalOverride, 3);
-  std::memcpy(frame + kOffsetData, bytes, 3);
+  FrameWriter writer(frame, sizeof frame);
+  writer.SingleEntry(destination, source, kEntryLocalOverride, kOverrideLengthByte);
+  writer.Bytes({kOffsetData, kOverrideLength}, bytes);
   return SendFrame(adapter, frame, sizeof frame);
 }
 
@@ -99,11 +84,12 @@ bool SendVendorRequest(const uint8_t* destination, uint8_t subtype, const uint8_
                        size_t payloadLength) {
   if (payloadLength > kVendorPayloadMax) return false;
   uint8_t frame[kVendorRequestLength] = {};
-  WriteSingleEntry(frame, destination, SelectedHostMac(), kEntryVendor,
-                   static_cast<uint8_t>(payloadLength + 4));
-  std::memcpy(frame + kOffsetData, kVendorId, 3);
-  frame[kOffsetData + 3] = subtype;
-  if (payloadLength > 0) std::memcpy(frame + kOffsetData + 4, payload, payloadLength);
+  FrameWriter writer(frame, sizeof frame);
+  writer.SingleEntry(destination, SelectedHostMac(), kEntryVendor,
+                     static_cast<uint8_t>(payloadLength + kVendorHeaderLength));
+  writer.Bytes(kVendorIdField, kVendorId);
+  writer.Byte(kVendorSubtypeField, subtype);
+  writer.Bytes({kVendorPayload, payloadLength}, payload);
   return SendFrame(Engine().selectedAdapter, frame, sizeof frame);
 }
 
@@ -119,8 +105,9 @@ bool SendVendorStatsRequest(const uint8_t* destination) {
 
 bool SendIdentifyRequest() {
   uint8_t frame[kIdentifyLength] = {};
-  WriteSingleEntry(frame, SelectedLocalMac(), SelectedHostMac(), kEntryIdentify, 1);
-  frame[kOffsetData] = 0x20;
+  FrameWriter writer(frame, sizeof frame);
+  writer.SingleEntry(SelectedLocalMac(), SelectedHostMac(), kEntryIdentify, 1);
+  writer.Byte(kFirstDataField, kIdentifyRequestByte);
   return SendFrame(Engine().selectedAdapter, frame, sizeof frame);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "platform/clock.h"
+#include "protocol/frame_io.h"
 
 namespace qs {
 
@@ -13,22 +14,6 @@ namespace {
 constexpr uint32_t kPollReplyWaitMs = 200;
 constexpr uint32_t kKeyConfirmWaitMs = 3700;
 constexpr uint32_t kNoFrameSleepMs = 10;
-
-// Fields of a received frame; a field the frame is too short to hold is absent.
-bool IsManagementFrame(const uint8_t* frame, size_t length) {
-  return length > kOffsetEthertype + 1 && frame[kOffsetEthertype] == (kMgmtEthertype >> 8) &&
-         frame[kOffsetEthertype + 1] == (kMgmtEthertype & 0xFF);
-}
-bool HasType(const uint8_t* frame, size_t length, uint8_t type) {
-  return length > kOffsetType && frame[kOffsetType] == type;
-}
-bool HasLength(const uint8_t* frame, size_t length, uint8_t entryLength) {
-  return length > kOffsetLength && frame[kOffsetLength] == entryLength;
-}
-// The first data byte, or -1 when the frame ends before it.
-int FirstDataByte(const uint8_t* frame, size_t length) {
-  return length > kOffsetData ? frame[kOffsetData] : -1;
-}
 
 uint32_t ElapsedSince(uint32_t start) {
   return TickCount() - start;
@@ -39,15 +24,15 @@ uint32_t ElapsedSince(uint32_t start) {
 ReceiveRecord* TakeAndScreen(int adapter) {
   ReceiveRecord* record = TakeReceivedFrame(adapter);
   if (record == nullptr) return nullptr;
-  const uint8_t* frame = record->frame;
-  const size_t length = record->length;
-  if (!IsManagementFrame(frame, length)) return record;
+  // A field the frame is too short to hold is absent.
+  const FrameReader frame(record->frame, record->length);
+  if (!frame.IsManagement()) return record;
 
   EngineState& engine = Engine();
   LocalAdapter& local = engine.adapters[adapter];
-  const uint8_t* destination = frame;
-  const uint8_t* source = frame + 6;
-  const int data = FirstDataByte(frame, length);
+  const uint8_t* destination = frame.Mac(kDestinationField);
+  const uint8_t* source = frame.Mac(kSourceField);
+  const int data = frame.Byte(kFirstDataField);
 
   bool fromLocal = false;
   if (MacEqual(destination, source) && !MacEqual(destination, kBroadcastMac)) {
@@ -55,8 +40,9 @@ ReceiveRecord* TakeAndScreen(int adapter) {
     fromLocal = true;
   }
   if (engine.localReplySeen != 0) fromLocal = true;
-  const bool statsReply = HasType(frame, length, kEntryNetworkStats);
-  if ((statsReply || HasType(frame, length, kEntryLocalOnly)) && data >= 0 && (data & 0x80) == 0)
+  const bool statsReply = frame.ByteIs(kEntryTypeField, kEntryNetworkStats);
+  if ((statsReply || frame.ByteIs(kEntryTypeField, kEntryLocalOnly)) && data >= 0 &&
+      (data & kStatsRequestMarker) == 0)
     fromLocal = true;
 
   if (fromLocal) {
@@ -76,8 +62,8 @@ ReceiveRecord* TakeAndScreen(int adapter) {
     }
   }
 
-  if (HasType(frame, length, kEntryParamBlock) &&
-      HasLength(frame, length, kParamBlockReplyLength) && data == 1)
+  if (frame.ByteIs(kEntryTypeField, kEntryParamBlock) &&
+      frame.ByteIs(kEntryLengthField, kParamBlockReplyLength) && data == kParamFromEeprom)
     local.paramsValid = 1;
   return record;
 }
@@ -102,11 +88,10 @@ bool WaitLocalReply(int adapter, uint32_t timeoutMs) {
 void ReadLocalParameters(int adapter) {
   if (adapter < 0 || adapter >= kMaxAdapters) return;
   LocalAdapter& local = Engine().adapters[adapter];
-  uint8_t hostMac[6];
-  std::memcpy(hostMac, local.mac, 6);
+  const MacAddress hostMac = MacAt(local.mac);
   local.detectMisses = 0;
   for (uint32_t attempt = 0; attempt < 3; ++attempt) {
-    SendParamRead(adapter, hostMac, kBroadcastMac, kParamSelectorEeprom);
+    SendParamRead(adapter, hostMac.data(), kBroadcastMac, kParamSelectorEeprom);
     if (WaitLocalReply(adapter, 50 + 4 * attempt)) break;
   }
   local.detectMisses = 1;
@@ -122,7 +107,7 @@ bool ReadAnyFrame(uint8_t* buffer, size_t& length) {
   if (record == nullptr) return false;
   length = 0;
   size_t received = record->length < kReceiveCapacity ? record->length : kReceiveCapacity;
-  if (IsManagementFrame(record->frame, received)) {
+  if (FrameReader(record->frame, received).IsManagement()) {
     std::memcpy(buffer, record->frame, received);
     length = received;
   }
@@ -144,8 +129,9 @@ bool WaitPollReply(uint8_t* mac, bool anyDevice) {
       Sleep(kNoFrameSleepMs);
       continue;
     }
-    if (!HasType(frame, length, kEntryPollReply)) continue;
-    const uint8_t* sender = frame + 6;
+    const FrameReader reply(frame, length);
+    if (!reply.ByteIs(kEntryTypeField, kEntryPollReply)) continue;
+    const uint8_t* sender = reply.Mac(kSourceField);
     if (!anyDevice) {
       if (MacEqual(sender, mac)) return true;
     } else if (!MacEqual(sender, SelectedLocalMac())) {
@@ -157,9 +143,8 @@ bool WaitPollReply(uint8_t* mac, bool anyDevice) {
 }
 
 void ProbeDevice(uint8_t* mac, int& result, bool anyDevice) {
-  uint8_t destination[6];
-  std::memcpy(destination, Engine().highSpeed != 0 ? kBroadcastMac : mac, 6);
-  SendPoll(Engine().selectedAdapter, SelectedHostMac(), destination);
+  const MacAddress destination = MacAt(Engine().highSpeed != 0 ? kBroadcastMac : mac);
+  SendPoll(Engine().selectedAdapter, SelectedHostMac(), destination.data());
   if (WaitPollReply(mac, anyDevice)) result = 1;
 }
 
@@ -175,8 +160,9 @@ bool WaitKeyConfirm(uint8_t* mac, int& result) {
       Sleep(1);
       continue;
     }
-    if (HasType(frame, length, kEntryKeyConfirm)) {
-      const uint8_t* sender = frame + 6;
+    const FrameReader reply(frame, length);
+    if (reply.ByteIs(kEntryTypeField, kEntryKeyConfirm)) {
+      const uint8_t* sender = reply.Mac(kSourceField);
       const bool counts =
           fromAnyone ? !MacEqual(sender, SelectedLocalMac()) : MacEqual(sender, mac);
       if (counts) {

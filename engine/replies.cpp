@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "adapter/adapter_link.h"
-#include "diagnostics/trace_logs.h"
+#include "engine/engine_hooks.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "platform/clock.h"
+#include "protocol/frame_io.h"
 
 namespace qs {
 
@@ -20,43 +21,10 @@ namespace {
 
 constexpr size_t kTextSize = 80;
 
-// HomePlug 1.0 network-statistics reply.
-constexpr size_t kStatsLocalFails = 20;
-constexpr size_t kStatsLocalDrops = 22;
-constexpr size_t kStatsFirstEntry = 24;
-constexpr size_t kStatsEntrySize = 12;
-constexpr int kStatsEntryCount = 15;
-constexpr uint8_t kStatsRequestMarker = 0x80;
-
-// Vendor network-statistics reply: 14-byte entries of MAC and big-endian rate value.
-constexpr size_t kVendorFirstEntry = 21;
-constexpr size_t kVendorEntrySize = 14;
-constexpr size_t kVendorEntryUsed = 8;  // MAC and rate; the rest is not read
-
-// Vendor version reply.
-constexpr size_t kVersionFlags = 21;
-constexpr size_t kVersionForm = 23;
-constexpr size_t kVersionMajor = 24;
-constexpr size_t kVersionMinor = 25;
-constexpr size_t kVersionStrings = 26;
-constexpr uint8_t kVersionFromRemote = 0x01;
-constexpr uint8_t kVersionFixedForm = 1;
+// The minor number that names "Version 1.2" in the fixed form.
 constexpr uint8_t kVersionMinor12 = 0x15;
-
-// Parameter-block reply.
-constexpr uint8_t kParamFromEeprom = 1;
-constexpr uint8_t kParamFromRam = 2;
-
-constexpr size_t kVendorSubtypeOffset = kOffsetData + 3;
-
-uint16_t ReadLe16(const uint8_t* frame, size_t length, size_t offset) {
-  if (offset + 2 > length) return 0;
-  return static_cast<uint16_t>(frame[offset] | frame[offset + 1] << 8);
-}
-
-uint16_t ReadBe16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
+// The vendor statistics' length byte counts three bytes besides the entries.
+constexpr uint8_t kVendorStatsOverhead = 3;
 
 void RefreshWithPhase(int phase) {
   const RefreshRoutine& refresh = Engine().refreshCallback;
@@ -104,19 +72,21 @@ void CopyCountedString(char* destination, const uint8_t* counted, size_t availab
 }
 
 void HandleVersionReply(const uint8_t* frame, size_t length) {
+  const FrameReader reader(frame, length);
   // Without its fixed part the reply says nothing: not who sent it, not which version.
-  if (length <= kVersionMinor) return;
+  if (!reader.Holds(kVersionMinorField)) return;
   EngineState& engine = Engine();
   char version[sizeof engine.localVersionText];
-  FormatVersionText(version, sizeof version, frame[kVersionForm], frame[kVersionMajor],
-                    frame[kVersionMinor]);
-  size_t firstAvailable = length - kVersionStrings;
-  size_t secondOffset = kVersionStrings + 1 + (firstAvailable > 0 ? frame[kVersionStrings] : 0);
-  size_t secondAvailable = length > secondOffset ? length - secondOffset : 0;
+  FormatVersionText(version, sizeof version, frame[kVersionFormField.offset],
+                    frame[kVersionMajorField.offset], frame[kVersionMinorField.offset]);
+  const size_t firstAvailable = reader.AvailableFrom(kVersionStrings);
+  const size_t secondOffset =
+      kVersionStrings + 1 + (firstAvailable > 0 ? frame[kVersionStrings] : 0);
+  const size_t secondAvailable = reader.AvailableFrom(secondOffset);
   const uint8_t* second = secondAvailable > 0 ? frame + secondOffset : frame;
 
-  const uint8_t* source = frame + 6;
-  if (frame[kVersionFlags] & kVersionFromRemote) {
+  const uint8_t* source = reader.Mac(kSourceField);
+  if (frame[kVersionFlagsField.offset] & kVersionFromRemote) {
     RemoteDevice* slot = FindRemoteDevice(source);
     if (slot == nullptr) return;
     slot->present = 1;
@@ -138,19 +108,24 @@ void HandleVersionReply(const uint8_t* frame, size_t length) {
 }
 
 void HandleVendorStats(const uint8_t* frame, size_t length) {
-  if (length <= kOffsetLength) return;
-  uint8_t lengthByte = frame[kOffsetLength];
-  size_t count = lengthByte < 3 ? 0 : (lengthByte - 3) / kVendorEntrySize;
+  const FrameReader reader(frame, length);
+  const int lengthByte = reader.Byte(kEntryLengthField);
+  if (lengthByte < 0) return;
+  const size_t count = lengthByte < kVendorStatsOverhead
+                           ? 0
+                           : (lengthByte - kVendorStatsOverhead) / kVendorStatsEntrySize;
   for (size_t k = 0; k < count; ++k) {
-    size_t offset = kVendorFirstEntry + k * kVendorEntrySize;
-    if (offset + kVendorEntryUsed > length) break;  // the rest of the list did not arrive
-    const uint8_t* entry = frame + offset;
-    if (RemoteDevice* slot = FindRemoteDevice(entry))
-      UpdateRateStats(slot->stats, ReadBe16(entry + 6), 0, 0, RateFormula::HighSpeed);
+    const size_t entry = kVendorStatsFirstEntry + k * kVendorStatsEntrySize;
+    // The rest of the list did not arrive.
+    if (!reader.Holds(BytesField{entry, kVendorStatsEntryUsed})) break;
+    if (RemoteDevice* slot = FindRemoteDevice(reader.Mac(Within(entry, kVendorStatsEntryMac))))
+      UpdateRateStats(slot->stats, reader.Be16(Within(entry, kVendorStatsEntryRate)), 0, 0,
+                      RateFormula::HighSpeed);
   }
 }
 
 void HandleNetworkStats(const uint8_t* frame, size_t length) {
+  const FrameReader reader(frame, length);
   EngineState& engine = Engine();
   DeviceTable& table = SelectedTable();
   if (engine.highSpeed) {
@@ -158,32 +133,31 @@ void HandleNetworkStats(const uint8_t* frame, size_t length) {
   } else {
     for (RemoteDevice& slot : table.devices) {
       if (slot.present == 0) continue;
-      for (int k = 0; k < kStatsEntryCount; ++k) {
-        size_t offset = kStatsFirstEntry + k * kStatsEntrySize;
-        if (offset + kStatsEntrySize > length) break;
-        uint8_t mac[6];
-        std::memcpy(mac, frame + offset, 6);
+      for (size_t k = 0; k < kStatsEntryCount; ++k) {
+        const size_t entry = kStatsFirstEntry + k * kStatsEntrySize;
+        if (!reader.Holds(BytesField{entry, kStatsEntrySize})) break;
+        MacAddress mac = MacAt(reader.Mac(Within(entry, kStatsEntryMac)));
         mac[0] &= 0xFE;
-        if (!MacEqual(mac, slot.mac)) continue;
-        UpdateRateStats(slot.stats, ReadLe16(frame, length, offset + 6),
-                        ReadLe16(frame, length, offset + 8), ReadLe16(frame, length, offset + 10),
-                        RateFormula::HomePlug10);
+        if (!MacEqual(mac.data(), slot.mac)) continue;
+        UpdateRateStats(slot.stats, reader.Le16(Within(entry, kStatsEntryRate)),
+                        reader.Le16(Within(entry, kStatsEntryFails)),
+                        reader.Le16(Within(entry, kStatsEntryDrops)), RateFormula::HomePlug10);
         break;
       }
     }
   }
-  UpdateRateStats(table.localStats, LocalRateValue(table),
-                  ReadLe16(frame, length, kStatsLocalFails),
-                  ReadLe16(frame, length, kStatsLocalDrops), RateFormula::HomePlug10);
+  UpdateRateStats(table.localStats, LocalRateValue(table), reader.Le16(kStatsLocalFailsField),
+                  reader.Le16(kStatsLocalDropsField), RateFormula::HomePlug10);
 }
 
 void HandleParamBlock(const uint8_t* frame, size_t length) {
+  const FrameReader reader(frame, length);
   // A block cut short is no block: neither mirrored nor dumped.
-  if (length < kParamBlockReplyOffset + kParamBlockSize) return;
-  uint8_t source = frame[kOffsetData];
-  const uint8_t* block = frame + kParamBlockReplyOffset;
+  const uint8_t* block = reader.Bytes(kParamBlockField);
+  if (block == nullptr) return;
+  const int source = reader.Byte(kFirstDataField);
   if (std::memcmp(block, block + 1, 6) == 0) {
-    AppendMemoryDump(source == kParamFromRam ? kDumpRam : kDumpEeprom, block, kParamBlockSize);
+    ReportMemoryDump(source == kParamFromRam ? kDumpRam : kDumpEeprom, block, kParamBlockSize);
     return;
   }
   bool paramsValid = SelectedAdapter().paramsValid != 0;
@@ -192,24 +166,25 @@ void HandleParamBlock(const uint8_t* frame, size_t length) {
 }
 
 bool HandleStandardReply(const uint8_t* frame, size_t length) {
-  if (length <= kOffsetType) return false;
-  switch (frame[kOffsetType]) {
+  const FrameReader reader(frame, length);
+  switch (reader.Byte(kEntryTypeField)) {
     case kEntryPollReply:
-      AddOrRefreshRemoteDevice(frame + 6);
+      AddOrRefreshRemoteDevice(reader.Mac(kSourceField));
       return true;
     case kEntryParamBlock:
-      if (length > kOffsetLength && frame[kOffsetLength] == kParamBlockReplyLength)
-        HandleParamBlock(frame, length);
+      if (reader.ByteIs(kEntryLengthField, kParamBlockReplyLength)) HandleParamBlock(frame, length);
       return true;
     case kEntryKeyConfirm:
       return true;
-    case kEntryNetworkStats:
+    case kEntryNetworkStats: {
       // Without its first data byte a reply cannot be told from a request: left alone.
-      if (length > kOffsetData && frame[kOffsetData] != kStatsRequestMarker) {
+      const int data = reader.Byte(kFirstDataField);
+      if (data >= 0 && data != kStatsRequestMarker) {
         HandleNetworkStats(frame, length);
         RefreshWithPhase(Engine().scanPhase);
       }
       return true;
+    }
     default:
       return false;
   }
@@ -220,12 +195,11 @@ bool ProcessReplies() {
   size_t length = 0;
   bool result = false;
   while (ReadAnyFrame(frame, length)) {
-    if (length <= kOffsetEthertype + 1 ||
-        (frame[kOffsetEthertype] << 8 | frame[kOffsetEthertype + 1]) != kMgmtEthertype)
-      return false;
-    uint8_t type = length > kOffsetType ? frame[kOffsetType] : 0;
+    const FrameReader reader(frame, length);
+    if (!reader.IsManagement()) return false;
+    const int type = reader.Byte(kEntryTypeField, 0);
     if (type == kEntryVendor) {
-      uint8_t subtype = length > kVendorSubtypeOffset ? frame[kVendorSubtypeOffset] : 0;
+      const int subtype = reader.Byte(kVendorSubtypeField, 0);
       if ((subtype & kVendorReplyBit) == 0) {
         result = false;  // a request, or a reply cut before its subtype
       } else if ((subtype & ~kVendorReplyBit) == kVendorVersion) {

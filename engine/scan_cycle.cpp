@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "adapter/adapter_link.h"
-#include "diagnostics/trace_logs.h"
 #include "engine/detection.h"
+#include "engine/engine_hooks.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/replies.h"
@@ -71,7 +71,7 @@ void RunPhase() {
 }
 
 void AgeDevices() {
-  TraceScanState();
+  ReportScanState();
   EngineState& engine = Engine();
   DeviceTable& table = SelectedTable();
   table.presentCount = 0;

@@ -20,18 +20,6 @@ class MonotonicClock : public Clock {
   void SleepMs(uint32_t ms) override;
 };
 
-// Time that passes only when someone sleeps or advances it.
-class VirtualClock : public Clock {
- public:
-  explicit VirtualClock(uint64_t startMs = 1000) : now_(startMs) {}
-  uint64_t NowMs() override { return now_; }
-  void SleepMs(uint32_t ms) override { now_ += ms; }
-  void Advance(uint64_t ms) { now_ += ms; }
-
- private:
-  uint64_t now_;
-};
-
 // Installs the clock the engine uses; nullptr goes back to the monotonic clock.
 void SetClock(Clock* clock);
 Clock& CurrentClock();

@@ -3,9 +3,7 @@
 // standard error, tests record and answer.
 #pragma once
 
-#include <deque>
 #include <string>
-#include <vector>
 
 namespace qs {
 
@@ -37,28 +35,6 @@ class StderrNotice : public UserNotice {
   void WaitCursor() override {}
   void ArrowCursor() override {}
   void ProgressText(NoticeOwner, const std::string&) override {}
-};
-
-// Records everything for tests; answers message boxes from a queue (OK, or Yes, when empty).
-class RecordingNotice : public UserNotice {
- public:
-  struct Message {
-    NoticeOwner owner;
-    std::string text;
-    std::string caption;
-    NoticeIcon icon;
-    NoticeButtons buttons;
-  };
-  NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
-                          NoticeIcon icon, NoticeButtons buttons) override;
-  void WaitCursor() override { events.push_back("wait"); }
-  void ArrowCursor() override { events.push_back("arrow"); }
-  void ProgressText(NoticeOwner window, const std::string& text) override;
-
-  std::vector<Message> messages;
-  // "wait", "arrow", "box:<caption>" and "progress:<text>" in the order they happened.
-  std::vector<std::string> events;
-  std::deque<NoticeAnswer> answers;
 };
 
 // Installs the notice sink; nullptr goes back to the standard-error one.

@@ -4,7 +4,7 @@
 
 #include "engine/key_sequences.h"
 #include "engine/model/device_model.h"
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 #include "security/local_key.h"
 #include "security/temporary_key.h"
 

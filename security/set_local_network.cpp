@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 #include "security/local_key.h"
 #include "security/membership.h"
 #include "security/network_name.h"

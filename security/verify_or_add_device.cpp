@@ -3,7 +3,7 @@
 #include "engine/model/device_model.h"
 #include "security/local_key.h"
 #include "security/membership.h"
-#include "security/password_variants.h"
+#include "crypto/password_variants.h"
 #include "security/progress.h"
 #include "store/device_database.h"
 

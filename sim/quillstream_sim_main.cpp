@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace {
 

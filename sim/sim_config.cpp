@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs {
 

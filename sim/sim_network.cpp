@@ -3,20 +3,12 @@
 #include "sim/sim_network.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "engine/frames.h"
 #include "platform/clock.h"
+#include "protocol/frame_io.h"
+#include "protocol/mac_address.h"
 
 namespace qs {
-
-namespace {
-
-bool SameMac(const uint8_t* a, const uint8_t* b) {
-  return std::memcmp(a, b, 6) == 0;
-}
-
-}  // namespace
 
 SimNetwork::SimNetwork(const SimConfig& config)
     : adapters_(config.adapters),
@@ -37,13 +29,13 @@ int SimNetwork::AdapterIndex(const std::string& name) const {
 
 SimDevice* SimNetwork::FindDevice(const uint8_t mac[6]) {
   for (SimDevice& device : devices_)
-    if (SameMac(device.config.mac.data(), mac)) return &device;
+    if (MacEqual(device.config.mac.data(), mac)) return &device;
   return nullptr;
 }
 
 const SimDevice* SimNetwork::FindDevice(const uint8_t mac[6]) const {
   for (const SimDevice& device : devices_)
-    if (SameMac(device.config.mac.data(), mac)) return &device;
+    if (MacEqual(device.config.mac.data(), mac)) return &device;
   return nullptr;
 }
 
@@ -146,9 +138,8 @@ size_t SimNetwork::Transmit(int adapter, const uint8_t* frame, size_t length) {
                                 std::vector<uint8_t>(frame, frame + length)});
   SimDevice* local = LocalDevice(adapter);
   if (local == nullptr || !local->config.plugged) return 0;
-  if (length <= kOffsetData || frame[kOffsetEthertype] != (kMgmtEthertype >> 8) ||
-      frame[kOffsetEthertype + 1] != (kMgmtEthertype & 0xFF))
-    return 0;
+  const FrameReader reader(frame, length);
+  if (!reader.IsManagement() || !reader.Holds(kFirstDataField)) return 0;
   return AnswerManagement(adapter, *local, frame, length);
 }
 

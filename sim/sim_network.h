@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
+#include "protocol/mac_address.h"
 
 namespace qs {
-
-using MacAddress = std::array<uint8_t, 6>;
 
 enum class SimKind {
   HomePlug10,  // plain HomePlug 1.0

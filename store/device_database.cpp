@@ -11,6 +11,7 @@
 
 #include "engine/model/device_model.h"
 #include "platform/user_notice.h"
+#include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "ui/model/device_list_view.h"
 
@@ -377,11 +378,7 @@ int FindEntryByMac(const uint8_t* mac) {
 
 int FindEntryByMacText(const char* text) {
   for (int i = 0; i < g_database.count; ++i) {
-    const uint8_t* m = g_database.entries[i].mac;
-    char formatted[18];
-    std::snprintf(formatted, sizeof formatted, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2],
-                  m[3], m[4], m[5]);
-    if (std::strcmp(formatted, text) == 0) return i + 1;
+    if (MacText(g_database.entries[i].mac) == text) return i + 1;
   }
   return 0;
 }

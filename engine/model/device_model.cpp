@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "adapter/adapter_link.h"
 #include "platform/user_notice.h"
 
 namespace qs {
@@ -13,6 +14,15 @@ EngineState MakeInitialState() {
   return state;
 }
 EngineState g_engine = MakeInitialState();
+
+// The adapter layer fills in the host-adapter part of the engine's adapter records.
+class EngineAdapterTable final : public HostAdapterTable {
+ public:
+  EngineAdapterTable() { BindHostAdapterTable(this); }
+  int32_t& Count() override { return g_engine.adapterCount; }
+  HostAdapter& At(int position) override { return g_engine.adapters[position]; }
+};
+EngineAdapterTable g_adapterTable;
 }  // namespace
 
 EngineState& Engine() {
@@ -21,16 +31,6 @@ EngineState& Engine() {
 
 void ResetEngineState() {
   g_engine = MakeInitialState();
-}
-
-bool MacEqual(const uint8_t* a, const uint8_t* b) {
-  return std::memcmp(a, b, 6) == 0;
-}
-
-bool MacIsSet(const uint8_t* a) {
-  for (int i = 0; i < 6; ++i)
-    if (a[i] != 0) return true;
-  return false;
 }
 
 LocalAdapter& SelectedAdapter() {

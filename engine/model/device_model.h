@@ -1,4 +1,4 @@
-// Operations on the device model: MAC helpers, the remote-device table of the selected adapter,
+// Operations on the device model: the remote-device table of the selected adapter,
 // the scanning gate and the accessors the request builders use.
 #pragma once
 
@@ -7,9 +7,6 @@
 #include "engine/model/records.h"
 
 namespace qs {
-
-bool MacEqual(const uint8_t* a, const uint8_t* b);
-bool MacIsSet(const uint8_t* a);
 
 // The slot of the selected table holding this MAC (present or not), or nullptr. An all-zero MAC
 // finds nothing.

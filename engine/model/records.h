@@ -8,20 +8,22 @@
 #include <cstdint>
 #include <functional>
 
+#include "adapter/host_adapter.h"
+#include "protocol/frame_layout.h"
+#include "protocol/mac_address.h"
+
 namespace qs {
 
 static_assert(std::endian::native == std::endian::little,
               "the stored records are little-endian images of memory");
 
-constexpr int kMaxAdapters = 8;
+constexpr int kMaxAdapters = kMaxOpenAdapters;
 constexpr int kRemoteSlots = 32;
-constexpr int kParamBlockSize = 50;
+constexpr int kParamBlockSize = static_cast<int>(kParamBlockLength);
 
 // Kind codes of a local device (low 7 bits of its statistics reply) and of a remote device.
 constexpr int kKindHighSpeed = 2;
 constexpr int kRemoteKindPolled = 1;
-
-constexpr uint8_t kBroadcastMac[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct RateStats {
   uint32_t fails;
@@ -87,21 +89,14 @@ static_assert(offsetof(DeviceTable, devices) == 72);
 static_assert(offsetof(DeviceTable, localStats) == 11592);
 static_assert(offsetof(DeviceTable, presentCount) == 11632);
 
-// One host network adapter as opened by the adapter layer; in memory only.
-struct LocalAdapter {
-  int32_t handle;  // backend handle, -1 when invalid
-  uint8_t mac[6];  // host adapter address
+// One host network adapter: what the adapter layer fills in when it opens it, and what detection
+// learns about its local device. In memory only.
+struct LocalAdapter : HostAdapter {
   uint8_t detectMisses;
-  char name[101];
   int32_t localKind;
   int32_t paramsValid;  // never cleared while the program runs
   uint8_t localMac[6];  // survives engine restarts
   int32_t localPresent;
-  // Traffic of this adapter position: zero at start, only ever grows.
-  uint32_t readCount;
-  uint32_t readBytes;
-  uint32_t writeCount;
-  uint32_t writeBytes;
 };
 
 using RefreshRoutine = std::function<void(int phase)>;

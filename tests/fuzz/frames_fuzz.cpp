@@ -11,14 +11,16 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
-#include "adapter/scripted_link.h"
+#include "tests/support/scripted_link.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/replies.h"
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/virtual_clock.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entered = true;
     qs::fuzz::EnterScratchDirectory("frames");
     qs::SetClock(&clock);
+    qs::ConnectTraceLogs();
     std::snprintf(qs::Profile().productName, sizeof qs::Profile().productName, "fuzz");
   }
   if (size == 0) return 0;

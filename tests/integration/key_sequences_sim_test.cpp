@@ -15,7 +15,7 @@
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 #include "sim/sim_network.h"
 #include "store/branding_profile.h"
 #include "tests/support/fixture.h"

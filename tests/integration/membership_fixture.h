@@ -17,7 +17,7 @@
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 #include "security/progress.h"
 #include "sim/sim_network.h"
 #include "store/device_database.h"

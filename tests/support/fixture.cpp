@@ -5,17 +5,22 @@
 #include <iterator>
 
 #include "adapter/adapter_link.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "platform/timer.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
+#include "ui/model/device_list.h"
 
 namespace qs::test {
 
 void Fixture::SetUp() {
   SetAdapterBackend(nullptr);
   ResetEngineState();
+  // The engine's upward events reach the trace logs and the device list, as in the programs.
+  ConnectTraceLogs();
+  ConnectDeviceList();
   // The state a program has after loading the default profile, before any database.
   ApplyProfileDefaults();
   ResetDatabaseState();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/user_notice.h"
+#include "tests/support/recording_notice.h"
+#include "tests/support/virtual_clock.h"
 
 namespace qs::test {
 

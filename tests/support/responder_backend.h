@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/scripted_link.h"
+#include "tests/support/scripted_link.h"
 
 namespace qs::test {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "adapter/scripted_link.h"
+#include "tests/support/scripted_link.h"
 #include "engine/model/records.h"
+#include "tests/support/deliver_to_slot.h"
 #include "tests/support/fixture.h"
 
 namespace qs {

@@ -1,6 +1,6 @@
 // MD5 against the RFC 1321 test suite, and the password-to-key derivation against the HomePlug 1.0
 // factory key and an independent PBKDF1 computed from the plain digest.
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "adapter/scripted_link.h"
+#include "tests/support/scripted_link.h"
 #include "engine/model/device_model.h"
 #include "tests/support/fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 namespace qs {
 namespace {

@@ -1,11 +1,23 @@
 #include "ui/model/device_list.h"
 
+#include "engine/engine_hooks.h"
 #include "engine/model/device_model.h"
 #include "store/device_database.h"
+#include "ui/model/device_columns.h"
 #include "ui/model/device_list_view.h"
 #include "ui/model/device_rows.h"
+#include "ui/model/device_sync.h"
 
 namespace qs {
+
+void SetUpDeviceList() {
+  DeviceListModel& list = DeviceList();
+  list.built = true;
+  list.columns = DeviceListColumns();
+  list.rows.clear();
+  InitialColumnLayout(list.columns, Database().columnOrder, Database().columnWidths);
+  SyncDeviceList();
+}
 
 void ResetDeviceList() {
   DeviceTable& table = SelectedTable();
@@ -19,6 +31,10 @@ void ResetDeviceList() {
   SaveDatabase();
   DeleteAllDeviceRows();
   if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
+}
+
+void ConnectDeviceList() {
+  SetNoLocalDeviceHook(ResetDeviceList);
 }
 
 }  // namespace qs

@@ -4,8 +4,15 @@
 
 namespace qs {
 
+// Builds the columns as the profile switches them, reads the fresh list's layout into the
+// database's layout fields, then synchronises the rows.
+void SetUpDeviceList();
+
 // Forgets the presence and current rates of the selected table's remote devices, purges empty
 // database entries, saves the database and empties the device list.
 void ResetDeviceList();
+
+// Has the engine call ResetDeviceList when a restart finds no local device.
+void ConnectDeviceList();
 
 }  // namespace qs

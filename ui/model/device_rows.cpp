@@ -2,8 +2,7 @@
 
 #include "engine/model/device_model.h"
 #include "store/device_database.h"
-#include "ui/model/device_sync.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/password_cell.h"
 
 namespace qs {
@@ -18,14 +17,6 @@ DeviceListModel& DeviceList() {
 
 void ResetDeviceListModel() {
   g_list = DeviceListModel{};
-}
-
-void SetUpDeviceList() {
-  g_list.built = true;
-  g_list.columns = DeviceListColumns();
-  g_list.rows.clear();
-  InitialColumnLayout(g_list.columns, Database().columnOrder, Database().columnWidths);
-  SyncDeviceList();
 }
 
 int SubItemOf(DeviceColumn column) {

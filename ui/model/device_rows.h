@@ -29,10 +29,6 @@ DeviceListModel& DeviceList();
 // Back to program start: no list built (tests, and a front end that is torn down).
 void ResetDeviceListModel();
 
-// Builds the columns as the profile switches them, reads the fresh list's layout into the
-// database's layout fields, then synchronises the rows.
-void SetUpDeviceList();
-
 // Sub-item index of a column, or -1 when the list has no such column.
 int SubItemOf(DeviceColumn column);
 

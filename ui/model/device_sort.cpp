@@ -7,7 +7,7 @@
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/field_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/quality_grade.h"
 
 namespace qs {

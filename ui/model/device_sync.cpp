@@ -9,7 +9,7 @@
 #include "ui/model/device_rows.h"
 #include "ui/model/device_sort.h"
 #include "ui/model/field_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/password_cell.h"
 #include "ui/model/quality_grade.h"
 #include "ui/model/rate_text.h"

@@ -2,7 +2,7 @@
 
 #include "engine/model/records.h"
 #include "ui/model/kind_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 #include "ui/model/main_page_texts.h"
 
 namespace qs {

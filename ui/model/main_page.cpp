@@ -65,6 +65,7 @@ bool StartScan() {
 }
 
 void InitialiseMainPage() {
+  ConnectDeviceList();
   const BrandingProfile& profile = Profile();
   LoadVendorPrefixList();
   SelectQualityTable(profile.qualityStyle);

@@ -19,9 +19,9 @@ void SetRefreshObserver(RefreshRoutine observer);
 // whether a local device answered; when none did, the user is told and the adapters are closed.
 bool StartScan();
 
-// The page's initialisation: vendor list, quality table, both lists, database, engine start,
-// scanning gate from autoScan, a scan when autoScan is off, the adapter selection and a first
-// refresh.
+// The page's initialisation: the device list connected to the engine, vendor list, quality
+// table, both lists, database, engine start, scanning gate from autoScan, a scan when autoScan is
+// off, the adapter selection and a first refresh.
 void InitialiseMainPage();
 
 // Program-start state of the page model: labels, shadow, selection, lists, sort toggles.

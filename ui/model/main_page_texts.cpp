@@ -6,7 +6,7 @@
 #include "store/branding_profile.h"
 #include "ui/model/field_text.h"
 #include "ui/model/kind_text.h"
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 namespace qs {
 

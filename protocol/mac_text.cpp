@@ -1,4 +1,4 @@
-#include "ui/model/mac_text.h"
+#include "protocol/mac_text.h"
 
 #include <cctype>
 #include <cstdio>

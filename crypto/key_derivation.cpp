@@ -1,6 +1,6 @@
 // The HomePlug 1.0 password-to-key derivation: PBKDF1 with MD5 over the password and the fixed
 // salt, 1000 passes, then odd parity on each of the 8 key bytes.
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 #include <cstring>
 

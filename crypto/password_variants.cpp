@@ -1,4 +1,4 @@
-#include "security/password_variants.h"
+#include "crypto/password_variants.h"
 
 namespace qs {
 

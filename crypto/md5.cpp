@@ -1,7 +1,7 @@
 // MD5 as RFC 1321 defines it, computed in one pass into the shared digest buffer.
 #include <cstring>
 
-#include "security/key_derivation.h"
+#include "crypto/key_derivation.h"
 
 namespace qs {
 

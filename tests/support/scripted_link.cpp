@@ -1,4 +1,4 @@
-#include "adapter/scripted_link.h"
+#include "tests/support/scripted_link.h"
 
 #include <algorithm>
 #include <cstring>
