@@ -26,8 +26,8 @@ struct FilterInstruction {
 inline constexpr FilterInstruction kManagementFrameFilter[4] = {
     {0x0028, 0, 0, kOffsetEthertype},  // load the 16-bit word at offset 12 (the ethertype)
     {0x0015, 0, 1, kMgmtEthertype},    // equal to 0x887B: go on, else skip one
-    {0x0006, 0, 0, 0xFFFFFFFF},  // accept the whole frame
-    {0x0006, 0, 0, 0},           // reject the frame
+    {0x0006, 0, 0, 0xFFFFFFFF},        // accept the whole frame
+    {0x0006, 0, 0, 0},                 // reject the frame
 };
 
 class AdapterBackend {

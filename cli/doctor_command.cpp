@@ -17,9 +17,9 @@
 #include "engine/detection.h"
 #include "engine/model/records.h"
 #include "platform/instance_lock.h"
+#include "protocol/mac_text.h"
 #include "ui/model/field_text.h"
 #include "ui/model/kind_text.h"
-#include "protocol/mac_text.h"
 
 namespace qs::cli {
 

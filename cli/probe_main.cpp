@@ -15,8 +15,8 @@
 #include "adapter/interface_survey.h"
 #include "adapter/pcap_link.h"
 #include "engine/model/records.h"
-#include "store/branding_profile.h"
 #include "protocol/mac_text.h"
+#include "store/branding_profile.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> interfaces;

@@ -6,10 +6,10 @@
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "platform/user_notice.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "ui/model/device_names.h"
 #include "ui/model/field_text.h"
-#include "protocol/mac_text.h"
 
 namespace qs::cli {
 

@@ -11,10 +11,10 @@
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "engine/model/device_model.h"
+#include "protocol/mac_text.h"
 #include "security/network_name.h"
 #include "store/device_database.h"
 #include "ui/model/field_text.h"
-#include "protocol/mac_text.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/privacy_actions.h"
 

@@ -7,9 +7,9 @@
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
-#include "protocol/mac_text.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/password_dialog.h"
 

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "engine/model/device_model.h"
-#include "store/branding_profile.h"
 #include "protocol/mac_text.h"
+#include "store/branding_profile.h"
 
 namespace qs {
 

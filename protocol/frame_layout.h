@@ -142,8 +142,10 @@ constexpr uint8_t kParamFromRam = 2;
 constexpr size_t kParamBlockReplyOffset = 18;
 constexpr size_t kParamBlockLength = 50;
 constexpr BytesField kParamBlockField{kParamBlockReplyOffset, kParamBlockLength};
-// Inside the block: the key the device reports, the select value and key of the last broadcast
-// installation, and the three bytes of the last local override.
+// Inside the block: the device's MAC, the key it reports (its own), the select value and key of
+// the last installation with a non-zero select, and the three bytes of the last local override;
+// the rest is zero.
+constexpr MacField kBlockMac{0};
 constexpr BytesField kBlockReportedKey{6, 8};
 constexpr ByteField kBlockSelect{14};
 constexpr BytesField kBlockBroadcastKey{15, 8};

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "crypto/key_derivation.h"
 #include "engine/key_sequences.h"
 #include "engine/model/device_model.h"
-#include "crypto/key_derivation.h"
 
 namespace qs {
 

@@ -1,9 +1,9 @@
 #include <cstring>
 
+#include "crypto/password_variants.h"
 #include "engine/model/device_model.h"
 #include "security/local_key.h"
 #include "security/membership.h"
-#include "crypto/password_variants.h"
 #include "security/progress.h"
 #include "store/device_database.h"
 

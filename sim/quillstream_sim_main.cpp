@@ -13,9 +13,9 @@
 #include "adapter/adapter_link.h"
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
+#include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
-#include "protocol/mac_text.h"
 
 namespace {
 

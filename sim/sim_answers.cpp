@@ -275,7 +275,8 @@ size_t SimNetwork::AnswerVendor(int adapter, SimDevice& local, const uint8_t* fr
     for (size_t i = 0; i < entries; ++i) {
       const size_t entry = kVendorStatsFirstEntry + i * kVendorStatsEntrySize;
       writer.Mac(Within(entry, kVendorStatsEntryMac), peers[i]->config.mac.data());
-      writer.Be16(Within(entry, kVendorStatsEntryRate), RateValueHighSpeed(peers[i]->config.rateMbps));
+      writer.Be16(Within(entry, kVendorStatsEntryRate),
+                  RateValueHighSpeed(peers[i]->config.rateMbps));
     }
     return Queue(adapter, local, std::move(reply));
   }

@@ -1,6 +1,5 @@
 // A simulated device as it starts: keys derived from its texts and its factory parameter block.
-#include <algorithm>
-
+#include "protocol/frame_io.h"
 #include "sim/sim_network.h"
 
 namespace qs {
@@ -12,13 +11,12 @@ SimDevice MakeSimDevice(const SimDeviceConfig& config, int adapter) {
   device.deviceKey = KeyOf(config.password.c_str());
   device.networkKey = config.networkKey ? *config.networkKey : KeyOf(config.networkName.c_str());
   device.select0Key = device.deviceKey;
-  // Block layout: 0-5 the device's MAC, 6-13 its own key, 14 the key select and 15-22 the key of
-  // the last installation with a non-zero select, 23-25 the override bytes, the rest zero.
   device.paramBlock.fill(0);
-  std::copy(config.mac.begin(), config.mac.end(), device.paramBlock.begin());
-  std::copy(device.deviceKey.begin(), device.deviceKey.end(), device.paramBlock.begin() + 6);
-  device.paramBlock[14] = 1;
-  std::copy(device.networkKey.begin(), device.networkKey.end(), device.paramBlock.begin() + 15);
+  FrameWriter block(device.paramBlock.data(), device.paramBlock.size());
+  block.Mac(kBlockMac, config.mac.data());
+  block.Bytes(kBlockReportedKey, device.deviceKey.data());
+  block.Byte(kBlockSelect, 1);
+  block.Bytes(kBlockBroadcastKey, device.networkKey.data());
   return device;
 }
 

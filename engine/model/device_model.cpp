@@ -46,7 +46,7 @@ const uint8_t* SelectedLocalMac() {
   return SelectedAdapter().localMac;
 }
 const uint8_t* ParamBlockKey() {
-  return g_engine.paramBlock + 6;
+  return g_engine.paramBlock + kBlockReportedKey.offset;
 }
 
 RemoteDevice* FindRemoteDevice(const uint8_t* mac) {

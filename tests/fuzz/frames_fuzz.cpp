@@ -11,15 +11,15 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
-#include "tests/support/scripted_link.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
-#include "diagnostics/trace_logs.h"
 #include "engine/replies.h"
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/scripted_link.h"
 #include "tests/support/virtual_clock.h"
 
 namespace {

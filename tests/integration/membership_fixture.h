@@ -12,12 +12,12 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/sim_link.h"
+#include "crypto/key_derivation.h"
 #include "engine/detection.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
-#include "crypto/key_derivation.h"
 #include "security/progress.h"
 #include "sim/sim_network.h"
 #include "store/device_database.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scripted_link.h"
 #include "engine/model/records.h"
 #include "tests/support/deliver_to_slot.h"
 #include "tests/support/fixture.h"
+#include "tests/support/scripted_link.h"
 
 namespace qs {
 namespace {

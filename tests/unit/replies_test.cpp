@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "tests/support/scripted_link.h"
 #include "engine/model/device_model.h"
 #include "tests/support/fixture.h"
+#include "tests/support/scripted_link.h"
 
 namespace qs {
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/model/device_rows.h"
 
 #include "engine/model/device_model.h"
-#include "store/device_database.h"
 #include "protocol/mac_text.h"
+#include "store/device_database.h"
 #include "ui/model/password_cell.h"
 
 namespace qs {

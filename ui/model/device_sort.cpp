@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/model/device_model.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/field_text.h"
-#include "protocol/mac_text.h"
 #include "ui/model/quality_grade.h"
 
 namespace qs {

@@ -4,12 +4,12 @@
 #include <ctime>
 
 #include "engine/model/device_model.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/device_sort.h"
 #include "ui/model/field_text.h"
-#include "protocol/mac_text.h"
 #include "ui/model/password_cell.h"
 #include "ui/model/quality_grade.h"
 #include "ui/model/rate_text.h"

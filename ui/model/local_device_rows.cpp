@@ -1,8 +1,8 @@
 #include "ui/model/local_device_rows.h"
 
 #include "engine/model/records.h"
-#include "ui/model/kind_text.h"
 #include "protocol/mac_text.h"
+#include "ui/model/kind_text.h"
 #include "ui/model/main_page_texts.h"
 
 namespace qs {

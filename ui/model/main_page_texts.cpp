@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "engine/model/device_model.h"
+#include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "ui/model/field_text.h"
 #include "ui/model/kind_text.h"
-#include "protocol/mac_text.h"
 
 namespace qs {
 
