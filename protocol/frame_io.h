@@ -17,9 +17,6 @@ class FrameReader {
  public:
   FrameReader(const uint8_t* frame, size_t length) : frame_(frame), length_(length) {}
 
-  const uint8_t* Data() const { return frame_; }
-  size_t Length() const { return length_; }
-
   template <class Field>
   bool Holds(Field field) const {
     return FieldEnd(field) <= length_;

@@ -99,6 +99,9 @@ constexpr MacField kStatsEntryMac{0};
 constexpr Le16Field kStatsEntryRate{6};
 constexpr Le16Field kStatsEntryFails{8};
 constexpr Le16Field kStatsEntryDrops{10};
+static_assert(kStatsFirstEntry + kStatsEntryCount * kStatsEntrySize ==
+                  kOffsetData + kStatsLengthByte,
+              "the 15 entries fill the length the reply declares");
 
 // Vendor-specific entries (type 0x02): identifier 00 04 87, then the subtype; replies set bit 7.
 constexpr uint8_t kVendorId[3] = {0x00, 0x04, 0x87};
@@ -150,6 +153,8 @@ constexpr BytesField kBlockReportedKey{6, 8};
 constexpr ByteField kBlockSelect{14};
 constexpr BytesField kBlockBroadcastKey{15, 8};
 constexpr BytesField kBlockOverride{23, 3};
+static_assert(FieldEnd(kParamBlockField) == kOffsetData + kParamBlockReplyLength,
+              "the source byte and the block fill the length the reply declares");
 
 // Key installation (type 0x04, length byte 9): select value, then the 8-byte key. An optional
 // second entry, the local override, follows right behind it.
@@ -179,6 +184,7 @@ constexpr ByteField kRekeyTypeField{30};
 constexpr ByteField kRekeyLengthField{31};
 constexpr ByteField kRekeySelectField{32};
 constexpr BytesField kRekeyNetworkKeyField{33, 8};
+static_assert(FieldEnd(kRekeyNetworkKeyField) == kRekeyFrameLength);
 
 // Poll reply (type 0x08, length byte 22): parameters and statistics, nine 16-bit transmit counters
 // then a 32-bit receive figure, most significant byte first.
