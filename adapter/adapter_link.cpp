@@ -123,7 +123,7 @@ ReceiveRecord* TakeReceivedFrame(int position) {
   if (!ValidPosition(position)) return nullptr;
   FillPostedSlots(position);
   for (int s = 0; s < kReceiveSlotCount; ++s) {
-    ReceiveRecord& record = *ReceiveSlot(position, s);
+    ReceiveRecord& record = Link().open[position].slots[s];
     if (record.status != kSlotFilled) continue;
     HostAdapter& adapter = Table().At(position);
     adapter.readCount += 1;
