@@ -44,6 +44,16 @@ class AdapterBackend {
   virtual bool Send(int handle, const uint8_t* frame, size_t length) = 0;
   // Copies the next received frame out without blocking; false when none is waiting.
   virtual bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) = 0;
+  // Why the last Receive on this handle returned false when that was a failure (the interface
+  // went away, the permission was lost); empty when nothing was waiting or a frame came.
+  virtual std::string ReceiveError(int /*handle*/) const { return {}; }
+
+  // The last failure of enumeration, open, send or receive, empty when none happened. A backend
+  // that cannot fail keeps it empty.
+  virtual std::string LastError() const { return {}; }
+  // Set when an adapter could not be opened for lack of permission: what is missing and how to
+  // grant it. Cleared by the next enumeration.
+  virtual std::string AccessProblem() const { return {}; }
 };
 
 }  // namespace qs

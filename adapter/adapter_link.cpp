@@ -17,6 +17,7 @@ struct LinkState {
   std::unique_ptr<AdapterBackend> backend;
   HostAdapterTable* table = nullptr;
   OpenAdapter open[kMaxOpenAdapters];
+  std::string receiveErrors[kMaxOpenAdapters];
 };
 
 LinkState& Link() {
@@ -39,7 +40,11 @@ void FillPostedSlots(int position) {
   for (ReceiveRecord& record : adapter.slots) {
     if (record.status != kSlotPending) continue;
     size_t length = 0;
-    if (!Link().backend->Receive(handle, record.frame, sizeof record.frame, length)) return;
+    if (!Link().backend->Receive(handle, record.frame, sizeof record.frame, length)) {
+      std::string error = Link().backend->ReceiveError(handle);
+      if (!error.empty()) Link().receiveErrors[position] = std::move(error);
+      return;
+    }
     record.length = static_cast<uint32_t>(length);
     record.status = kSlotFilled;
   }
@@ -72,6 +77,7 @@ bool OpenAllAdapters() {
     if (name.empty()) continue;
     int handle = backend->Open(name);
     if (handle < 0) continue;
+    Link().receiveErrors[table.Count()].clear();
     HostAdapter& adapter = table.At(table.Count()++);
     adapter.handle = handle;
     std::memset(adapter.name, 0, sizeof adapter.name);
@@ -139,6 +145,11 @@ ReceiveRecord* TakeReceivedFrame(int position) {
 void RepostReceive(ReceiveRecord* record) {
   if (record == nullptr || !ValidPosition(static_cast<int>(record->adapter))) return;
   if (record->status == kSlotTaken) record->status = kSlotPending;
+}
+
+std::string AdapterReceiveError(int position) {
+  if (position < 0 || position >= kMaxOpenAdapters) return {};
+  return Link().receiveErrors[position];
 }
 
 Traffic AdapterTraffic(int position) {

@@ -1,4 +1,4 @@
-#include "cli/frame_capture.h"
+#include "frontend/frame_capture.h"
 
 #include <pcap/pcap.h>
 #include <sys/time.h>
@@ -8,7 +8,7 @@
 
 #include "protocol/frame_io.h"
 
-namespace qs::cli {
+namespace qs {
 
 namespace {
 constexpr size_t kSnapLength = 65535;
@@ -85,4 +85,4 @@ void CaptureBackend::Write(const uint8_t* frame, size_t length) {
   pcap_dump_flush(dumper_);
 }
 
-}  // namespace qs::cli
+}  // namespace qs
