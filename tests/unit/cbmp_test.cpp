@@ -262,5 +262,23 @@ TEST_F(CBmpTest, PaintsAtTheScaledNaturalSizeAndScalesToAnIcon) {
   EXPECT_TRUE(picture.Scaled(0).isNull());
 }
 
+// The pictures the build renders from resources/ for the data folder.
+TEST(ShippedPicturesTest, LoadAtTheirSizesOverTheBackgroundTheyAreShownOn) {
+  struct Case {
+    const char* file;
+    QSize size;
+    uint32_t background;
+  };
+  for (const Case& c : {Case{"cert.bmp", QSize(56, 72), 0xFFEFEFEFu},
+                        Case{"oemDeviceIconHS.bmp", QSize(32, 32), 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.file);
+    CBmp picture;
+    ASSERT_TRUE(picture.Load(std::string(QS_TEST_BUILD_DIR) + "/pictures/" + c.file));
+    EXPECT_EQ(picture.Size(), c.size);
+    EXPECT_EQ(picture.Image().pixel(0, 0), c.background);
+    EXPECT_NE(picture.Image().pixel(c.size.width() / 2, c.size.height() / 3), c.background);
+  }
+}
+
 }  // namespace
 }  // namespace qs
