@@ -223,8 +223,9 @@ TEST_F(CBmpTest, SidesAboveTheLimitAreRefusedBeforeDecoding) {
   struct Case {
     uint32_t width, height;
   };
-  for (const Case& c : {Case{CBmp::kMaxSide + 1, 1}, Case{1, CBmp::kMaxSide + 1},
-                        Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{0, 4}}) {
+  for (const Case& c :
+       {Case{CBmp::kMaxSide + 1, 1}, Case{1, CBmp::kMaxSide + 1}, Case{0x7FFFFFFF, 0x7FFFFFFF},
+        Case{0, 4}, Case{1, static_cast<uint32_t>(-CBmp::kMaxSide - 1)}, Case{1, 0x80000000u}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     std::vector<uint8_t> bytes = Direct(1, 1);
     PutU32(bytes, kWidth, c.width);
