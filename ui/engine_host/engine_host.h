@@ -54,7 +54,7 @@ class EngineHost : public QObject {
 
   Mode mode_;
   QThread thread_;
-  QObject* worker_ = nullptr;  // lives on the engine thread; requests are queued to it
+  QObject* worker_ = nullptr;               // lives on the engine thread; requests are queued to it
   std::unique_ptr<QtTimerService> timers_;  // created and destroyed on the engine thread
   EngineListView listView_;
   uint64_t posted_ = 0;   // window thread

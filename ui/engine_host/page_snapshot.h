@@ -20,7 +20,7 @@ struct DeviceRowSnapshot {
 };
 
 struct ColumnLayoutSnapshot {
-  int32_t order[5] = {0, 1, 2, 3, 4};  // sub-item at each display position
+  int32_t order[5] = {0, 1, 2, 3, 4};        // sub-item at each display position
   int32_t widths[5] = {-2, -2, -2, -2, -2};  // by sub-item, in the list's template pixels
   // Grows whenever the engine side set the layout (a database load); the window applies a
   // layout only when this changed, so the user's own drags are never undone.

@@ -12,7 +12,8 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   snapshot.localRows = LocalDeviceList();
   snapshot.localSelectedRow = LocalListSelectedRow();
   const DeviceListModel& list = DeviceList();
-  for (DeviceColumn column : list.columns) snapshot.columnHeaders.emplace_back(ColumnHeader(column));
+  for (DeviceColumn column : list.columns)
+    snapshot.columnHeaders.emplace_back(ColumnHeader(column));
   const int macColumn = SubItemOf(DeviceColumn::Mac);
   snapshot.rows.reserve(list.rows.size());
   for (const DeviceRow& row : list.rows) {

@@ -12,8 +12,7 @@ constexpr double kTemplateBaseY = 13.0;
 
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetricsF metrics(font);
-  const QString alphabet =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   baseX_ = metrics.horizontalAdvance(alphabet) / 52.0;
   baseY_ = metrics.height();
 }
