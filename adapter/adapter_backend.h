@@ -42,6 +42,13 @@ class AdapterBackend {
   virtual bool Send(int handle, const uint8_t* frame, size_t length) = 0;
   // Copies the next received frame out without blocking; false when none is waiting.
   virtual bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) = 0;
+
+  // The last failure of enumeration, open, send or receive, empty when none happened. A backend
+  // that cannot fail keeps it empty.
+  virtual std::string LastError() const { return {}; }
+  // Set when an adapter could not be opened for lack of permission: what is missing and how to
+  // grant it. Cleared by the next enumeration.
+  virtual std::string AccessProblem() const { return {}; }
 };
 
 }  // namespace qs

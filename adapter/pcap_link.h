@@ -31,11 +31,8 @@ class PcapBackend : public AdapterBackend {
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
 
-  // The last failure of enumeration, open, send or receive, empty when none happened.
-  const std::string& LastError() const { return lastError_; }
-  // Set when an interface could not be opened for lack of permission: which capabilities are
-  // missing and how to grant them. Cleared by the next enumeration.
-  const std::string& AccessProblem() const { return accessProblem_; }
+  std::string LastError() const override { return lastError_; }
+  std::string AccessProblem() const override { return accessProblem_; }
 
  private:
   struct Capture {

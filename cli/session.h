@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "cli/cli_notice.h"
+#include "frontend/startup.h"
 
 namespace qs::cli {
 
-struct GlobalOptions {
-  bool simulate = false;
-  std::string simulateArgument;  // empty: the default simulated network
-  std::vector<std::string> interfaces;
-  std::string dataDir;
-  std::string capturePath;
-  bool captureKeys = false;
+// The start-up options shared with the desktop program, and the CLI's own.
+struct GlobalOptions : StartupOptions {
   bool json = false;
   PresetAnswer answer = PresetAnswer::Ask;
-  int scanPeriod = 0;  // 0 keeps the branding profile's
 };
 
 GlobalOptions& Options();
@@ -34,7 +29,8 @@ int TakeLock();
 // Installs the adapter backend the options ask for; an exit code on failure, else -1.
 int InstallBackend();
 
-// The libpcap problem of the last enumeration or open (missing permission), empty when none.
+// The backend's access problem of the last enumeration or open (missing permission), empty when
+// none.
 std::string AccessProblem();
 
 // The Main page's start: vendor list, quality table, device list, database, then a scan (the

@@ -15,7 +15,7 @@
 typedef struct pcap pcap_t;
 typedef struct pcap_dumper pcap_dumper_t;
 
-namespace qs::cli {
+namespace qs {
 
 constexpr uint8_t kCaptureKeyFiller = 0xAA;
 
@@ -45,6 +45,8 @@ class CaptureBackend : public AdapterBackend {
   bool SetPromiscuous(int handle, bool on) override { return inner_->SetPromiscuous(handle, on); }
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
+  std::string LastError() const override { return inner_->LastError(); }
+  std::string AccessProblem() const override { return inner_->AccessProblem(); }
 
   AdapterBackend& Inner() { return *inner_; }
 
@@ -60,4 +62,4 @@ class CaptureBackend : public AdapterBackend {
   bool keepKeys_;
 };
 
-}  // namespace qs::cli
+}  // namespace qs

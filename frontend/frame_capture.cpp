@@ -1,4 +1,4 @@
-#include "cli/frame_capture.h"
+#include "frontend/frame_capture.h"
 
 #include <pcap/pcap.h>
 #include <sys/time.h>
@@ -8,7 +8,7 @@
 
 #include "engine/frames.h"
 
-namespace qs::cli {
+namespace qs {
 
 namespace {
 
@@ -97,4 +97,4 @@ void CaptureBackend::Write(const uint8_t* frame, size_t length) {
   pcap_dump_flush(dumper_);
 }
 
-}  // namespace qs::cli
+}  // namespace qs

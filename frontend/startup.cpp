@@ -1,0 +1,111 @@
+#include "frontend/startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "adapter/adapter_link.h"
+#include "adapter/pcap_link.h"
+#include "adapter/sim_link.h"
+#include "frontend/frame_capture.h"
+#include "platform/user_notice.h"
+#include "sim/sim_config.h"
+#include "store/branding_profile.h"
+#include "ui/model/field_text.h"
+
+namespace qs {
+
+namespace {
+
+// Whether a file can be created in the current folder (a real attempt: permissions, read-only
+// mounts and special file systems all count).
+bool FolderWritable(std::string& error) {
+  char name[] = ".quillstream-write-check-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(name);
+  return true;
+}
+
+}  // namespace
+
+std::string PrepareDataFolder(const StartupOptions& options, bool writes) {
+  const std::string& dir = options.dataDir;
+  if (!dir.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+      std::filesystem::create_directories(dir, ec);
+      if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
+      ::chmod(dir.c_str(), 0700);
+    }
+    if (::chdir(dir.c_str()) != 0)
+      return "cannot use the data folder " + dir + ": " + std::strerror(errno);
+  }
+  std::string error;
+  if ((writes || !dir.empty()) && !FolderWritable(error)) {
+    std::error_code ignored;
+    const std::string shown = dir.empty() ? std::filesystem::current_path(ignored).string() : dir;
+    return "cannot write in the data folder " + shown + ": " + error +
+           "\nChoose a folder you can write with --data-dir.";
+  }
+  return {};
+}
+
+void LoadProfile(const StartupOptions& options) {
+  LoadBrandingProfile();
+  if (options.scanPeriod > 0) Profile().scanPeriod = options.scanPeriod;
+}
+
+LockOutcome TakeSingleInstanceLock() {
+  int holder = 0;
+  std::string error;
+  const LockState state = TakeInstanceLock(holder, error);
+  switch (state) {
+    case LockState::Taken:
+      return {state, {}};
+    case LockState::HeldElsewhere: {
+      const std::string text = FieldText(Profile().productName) +
+                               " is already running.\nOnly one copy can run at a time.";
+      Notice().MessageBox(nullptr, text.c_str(), "Attention!", NoticeIcon::Error,
+                          NoticeButtons::Ok);
+      if (holder <= 0) return {state, {}};
+      return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath()};
+    }
+    case LockState::Unavailable:
+      break;
+  }
+  return {state, error};
+}
+
+std::string InstallBackend(const StartupOptions& options) {
+  std::unique_ptr<AdapterBackend> backend;
+  if (options.simulate) {
+    SimConfig config;
+    std::string error;
+    if (!LoadSimConfig(options.simulateArgument, config, error)) return "--simulate: " + error;
+    backend = std::make_unique<SimBackend>(std::make_shared<SimNetwork>(config));
+  } else {
+    backend = std::make_unique<PcapBackend>(options.interfaces);
+  }
+  if (!options.capturePath.empty()) {
+    std::string error;
+    auto capture =
+        CaptureBackend::Create(std::move(backend), options.capturePath, options.captureKeys, error);
+    // The capture library's error names the file already.
+    if (capture == nullptr) return "--capture: " + error;
+    backend = std::move(capture);
+  }
+  SetAdapterBackend(std::move(backend));
+  return {};
+}
+
+}  // namespace qs
