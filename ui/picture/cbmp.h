@@ -1,12 +1,14 @@
 // CBmp reads one picture file (cert.bmp, oemDeviceIconHS.bmp) and paints it. Decoding goes
-// through Qt's BMP reader only: the size and offsets written in the file are never used to
-// allocate or to address memory, a file larger than kMaxFileBytes or a picture wider or taller
-// than kMaxSide pixels is refused before any pixel is decoded, and the decoder itself runs under
-// an allocation limit. Palettes (1, 4 and 8 bits) and direct colours (16, 24 and 32 bits) come
-// out as one QImage in a 32-bit format. A missing, unreadable, oversized or broken file makes
-// Load return false without any message, and an unloaded CBmp paints nothing, so a page simply
-// shows no picture. Paint draws at the picture's natural size times the window's scale factor;
-// Scaled gives the square image a list view shows at its icon size.
+// through Qt's BMP reader only, and the size and offsets written in the file are never used to
+// allocate or to address memory: a file larger than kMaxFileBytes, or a picture declared wider or
+// taller than kMaxSide pixels, is refused before any pixel is decoded, and a picture whose pixel
+// data lies beyond the end of the file (truncated, or a lying offset) or is run-length compressed
+// (whose decoding may leave pixels unwritten) is refused as well. Colour tables (1, 4 and 8 bits)
+// and direct colours (16, 24 and 32 bits) come out as one QImage in a 32-bit format. A missing,
+// unreadable, oversized or broken file makes Load return false without any message, and an
+// unloaded CBmp paints nothing, so a page simply shows no picture. Paint draws at the picture's
+// natural size times the window's scale factor; Scaled gives the square image a list view shows
+// at its icon size.
 #pragma once
 
 #include <QImage>
