@@ -8,10 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset default
-cmake --build --preset default -j "$(nproc)" --target quillstream-cli quillstream-sim
+cmake --build --preset default -j "$(nproc)" --target quillstream-cli quillstream-sim pictures
 data=${QS_DATA_DIR:-$HOME/.local/share/quillstream}
 mkdir -p "$data"
-[ -f "$data/OUIList.txt" ] || cp resources/OUIList.txt "$data/"
+# The vendor list and our pictures; a file already in the data folder is kept.
+for file in resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp; do
+  [ -f "$data/$(basename "$file")" ] || cp "$file" "$data/"
+done
 if [ $# -eq 0 ]; then
   exec build/quillstream-cli --data-dir "$data" --simulate monitor
 fi

@@ -223,8 +223,9 @@ TEST_F(CBmpTest, SidesAboveTheLimitAreRefusedBeforeDecoding) {
   struct Case {
     uint32_t width, height;
   };
-  for (const Case& c : {Case{CBmp::kMaxSide + 1, 1}, Case{1, CBmp::kMaxSide + 1},
-                        Case{0x7FFFFFFF, 0x7FFFFFFF}, Case{0, 4}}) {
+  for (const Case& c :
+       {Case{CBmp::kMaxSide + 1, 1}, Case{1, CBmp::kMaxSide + 1}, Case{0x7FFFFFFF, 0x7FFFFFFF},
+        Case{0, 4}, Case{1, static_cast<uint32_t>(-CBmp::kMaxSide - 1)}, Case{1, 0x80000000u}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
     std::vector<uint8_t> bytes = Direct(1, 1);
     PutU32(bytes, kWidth, c.width);
@@ -260,6 +261,24 @@ TEST_F(CBmpTest, PaintsAtTheScaledNaturalSizeAndScalesToAnIcon) {
 
   EXPECT_EQ(picture.Scaled(24).size(), QSize(24, 24));
   EXPECT_TRUE(picture.Scaled(0).isNull());
+}
+
+// The pictures the build renders from resources/ for the data folder.
+TEST(ShippedPicturesTest, LoadAtTheirSizesOverTheBackgroundTheyAreShownOn) {
+  struct Case {
+    const char* file;
+    QSize size;
+    uint32_t background;
+  };
+  for (const Case& c : {Case{"cert.bmp", QSize(56, 72), 0xFFEFEFEFu},
+                        Case{"oemDeviceIconHS.bmp", QSize(32, 32), 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.file);
+    CBmp picture;
+    ASSERT_TRUE(picture.Load(std::string(QS_TEST_BUILD_DIR) + "/pictures/" + c.file));
+    EXPECT_EQ(picture.Size(), c.size);
+    EXPECT_EQ(picture.Image().pixel(0, 0), c.background);
+    EXPECT_NE(picture.Image().pixel(c.size.width() / 2, c.size.height() / 3), c.background);
+  }
 }
 
 }  // namespace

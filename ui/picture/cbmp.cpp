@@ -80,9 +80,13 @@ bool CBmp::Load(const std::string& fileName) {
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   // The declared size only serves to refuse a picture before its pixels are allocated; a
-  // negative height marks a picture stored top row first.
+  // negative height marks a picture stored top row first (compared, not negated: it may be
+  // INT_MIN).
   const QSize declared = reader.size();
-  if (!SideAcceptable(declared.width()) || !SideAcceptable(qAbs(declared.height()))) return false;
+  const int height = declared.height();
+  if (!SideAcceptable(declared.width()) ||
+      !(SideAcceptable(height) || (height < 0 && height >= -CBmp::kMaxSide)))
+    return false;
   QImage decoded;
   if (!reader.read(&decoded) || buffer.RanOut()) return false;
   image_ = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
