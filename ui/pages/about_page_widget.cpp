@@ -34,6 +34,7 @@ void AboutPageWidget::Enter() {
   findChild<QLabel*>(ControlName(1094))->setText(FromLatin1(FieldText(profile.noticeText)));
   findChild<QLabel*>(ControlName(1097))->setText(QStringLiteral("Released: October 10, 2007"));
   findChild<QLabel*>(ControlName(1098))->setText(QStringLiteral("1.3"));
+  for (int id : {1096, 1094, 1097, 1098}) WidenToFit(findChild<QLabel*>(ControlName(id)));
   autoScan_->setChecked(ticked_);
   picture_.Load("cert.bmp");
   update();

@@ -238,10 +238,17 @@ void MainPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
 
 void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
   applying_ = true;
-  connection_->setText(FromLatin1(snapshot.labels.connection));
-  scanState_->setText(FromLatin1(snapshot.labels.scanState));
-  networkType_->setText(FromLatin1(snapshot.labels.networkType));
-  deviceCount_->setText(FromLatin1(snapshot.labels.deviceCount));
+  const std::pair<QLabel*, const std::string*> labels[] = {
+      {connection_, &snapshot.labels.connection},
+      {scanState_, &snapshot.labels.scanState},
+      {networkType_, &snapshot.labels.networkType},
+      {deviceCount_, &snapshot.labels.deviceCount}};
+  for (const auto& [label, text] : labels) {
+    const QString shown = FromLatin1(*text);
+    if (label->text() == shown) continue;
+    label->setText(shown);
+    WidenToFit(label);
+  }
   ApplyLocalRows(snapshot);
   const int columnsBefore = deviceModel_->columnCount();
   deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows);

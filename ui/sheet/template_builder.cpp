@@ -57,6 +57,18 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
 
 }  // namespace
 
+void WidenToFit(QWidget* control) {
+  const int needed = control->sizeHint().width();
+  QRect rect = control->geometry();
+  if (needed <= rect.width()) return;
+  const auto* label = qobject_cast<const QLabel*>(control);
+  if (label != nullptr && (label->alignment() & Qt::AlignRight) != 0)
+    rect.setLeft(rect.right() + 1 - needed);
+  else
+    rect.setWidth(needed);
+  control->setGeometry(rect);
+}
+
 QString ControlName(int id) {
   return QStringLiteral("id%1").arg(id);
 }
@@ -68,6 +80,8 @@ void BuildFromTemplate(const PageTemplate& pageTemplate, const DialogUnits& unit
     QWidget* control = CreateControl(spec, page);
     if (spec.id > 0) control->setObjectName(ControlName(spec.id));
     control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
+    if (spec.kind != ControlKind::ListView && spec.kind != ControlKind::GroupBox)
+      WidenToFit(control);
     if (spec.kind == ControlKind::GroupBox) control->lower();
     if ((spec.flags & kHidden) != 0) control->hide();
     if (control->focusPolicy() == Qt::NoFocus) continue;

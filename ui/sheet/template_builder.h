@@ -13,6 +13,10 @@ namespace qs {
 // Creates the controls as children of `page` and sizes the page. List views are QTableViews.
 void BuildFromTemplate(const PageTemplate& pageTemplate, const DialogUnits& units, QWidget* page);
 
+// Widens a label, check box or button whose text needs more room than its template gives, away
+// from its alignment (a right-aligned label grows to the left), so no text is clipped.
+void WidenToFit(QWidget* control);
+
 // The object name of control `id`.
 QString ControlName(int id);
 
