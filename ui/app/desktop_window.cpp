@@ -6,6 +6,7 @@
 #include "ui/app/desktop_engine.h"
 #include "ui/app/page_table.h"
 #include "ui/model/field_text.h"
+#include "ui/pages/program_icon.h"
 #include "ui/text/latin1_text.h"
 
 namespace qs {
@@ -16,6 +17,7 @@ DesktopWindow::DesktopWindow(EngineHost::Mode mode, UserNotice* notice)
   const PageContext context{host_, units_, profile};
   sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
                                            CreatePages(context));
+  sheet_->setWindowIcon(ProgramIcon(256));
   connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
   connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] { CloseEngine(host_); });
   connect(&host_, &EngineHost::stopped, this, &DesktopWindow::finished);

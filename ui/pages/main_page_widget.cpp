@@ -17,6 +17,7 @@
 #include "ui/model/main_page.h"
 #include "ui/pages/device_table_model.h"
 #include "ui/pages/main_page_template.h"
+#include "ui/pages/program_icon.h"
 #include "ui/pages/rename_delegate.h"
 #include "ui/sheet/template_builder.h"
 #include "ui/text/latin1_text.h"
@@ -103,6 +104,7 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   locals_->horizontalHeader()->setStretchLastSection(true);
   locals_->setColumnWidth(0, units.ScaleX(kLocalTypeWidth));
   if (iconSide != 0) {
+    localIcon_ = ProgramIcon(iconSide);
     locals_->setIconSize(QSize(iconSide, iconSide));
     locals_->verticalHeader()->setDefaultSectionSize(
         std::max(locals_->fontMetrics().height() + 4, iconSide + 2));
