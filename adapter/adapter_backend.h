@@ -42,6 +42,9 @@ class AdapterBackend {
   virtual bool Send(int handle, const uint8_t* frame, size_t length) = 0;
   // Copies the next received frame out without blocking; false when none is waiting.
   virtual bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) = 0;
+  // Why the last Receive on this handle returned false when that was a failure (the interface
+  // went away, the permission was lost); empty when nothing was waiting or a frame came.
+  virtual std::string ReceiveError(int /*handle*/) const { return {}; }
 
   // The last failure of enumeration, open, send or receive, empty when none happened. A backend
   // that cannot fail keeps it empty.

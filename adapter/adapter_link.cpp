@@ -18,6 +18,7 @@ struct OpenAdapter {
 struct LinkState {
   std::unique_ptr<AdapterBackend> backend;
   OpenAdapter open[kMaxAdapters];
+  std::string receiveErrors[kMaxAdapters];
 };
 
 LinkState& Link() {
@@ -36,7 +37,11 @@ void FillPostedSlots(int position) {
   for (ReceiveRecord& record : adapter.slots) {
     if (record.status != kSlotPending) continue;
     size_t length = 0;
-    if (!Link().backend->Receive(handle, record.frame, sizeof record.frame, length)) return;
+    if (!Link().backend->Receive(handle, record.frame, sizeof record.frame, length)) {
+      std::string error = Link().backend->ReceiveError(handle);
+      if (!error.empty()) Link().receiveErrors[position] = std::move(error);
+      return;
+    }
     record.length = static_cast<uint32_t>(length);
     record.status = kSlotFilled;
   }
@@ -65,6 +70,7 @@ bool OpenAllAdapters() {
     if (name.empty()) continue;
     int handle = backend->Open(name);
     if (handle < 0) continue;
+    Link().receiveErrors[engine.adapterCount].clear();
     LocalAdapter& adapter = engine.adapters[engine.adapterCount++];
     adapter.handle = handle;
     std::memset(adapter.name, 0, sizeof adapter.name);
@@ -131,6 +137,11 @@ ReceiveRecord* TakeReceivedFrame(int position) {
 void RepostReceive(ReceiveRecord* record) {
   if (record == nullptr || !ValidPosition(static_cast<int>(record->adapter))) return;
   if (record->status == kSlotTaken) record->status = kSlotPending;
+}
+
+std::string AdapterReceiveError(int position) {
+  if (position < 0 || position >= kMaxAdapters) return {};
+  return Link().receiveErrors[position];
 }
 
 Traffic AdapterTraffic(int position) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "adapter/adapter_backend.h"
 
@@ -57,6 +58,9 @@ bool SendFrame(int position, const uint8_t* frame, size_t length);
 ReceiveRecord* TakeReceivedFrame(int position);
 // Posts a taken slot's receive again.
 void RepostReceive(ReceiveRecord* record);
+// The last receive failure of adapter `position` since the adapters were opened (the interface
+// went away, the permission was lost), empty when none. A failed receive delivers no frame.
+std::string AdapterReceiveError(int position);
 
 struct Traffic {
   uint32_t readCount;

@@ -136,7 +136,7 @@ int PcapBackend::Open(const std::string& name) {
   auto free = std::find_if(captures_.begin(), captures_.end(),
                            [](const Capture& capture) { return capture.pcap == nullptr; });
   if (free == captures_.end()) free = captures_.insert(captures_.end(), Capture{});
-  *free = Capture{name, pcap, true};
+  *free = Capture{name, pcap, true, {}};
   return static_cast<int>(free - captures_.begin());
 }
 
@@ -184,14 +184,23 @@ bool PcapBackend::Send(int handle, const uint8_t* frame, size_t length) {
   return true;
 }
 
+std::string PcapBackend::ReceiveError(int handle) const {
+  if (handle < 0 || handle >= static_cast<int>(captures_.size())) return {};
+  return captures_[handle].receiveError;
+}
+
 bool PcapBackend::Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) {
   Capture* capture = Find(handle);
   if (capture == nullptr) return false;
   pcap_pkthdr* header = nullptr;
   const u_char* data = nullptr;
   int status = pcap_next_ex(capture->pcap, &header, &data);
+  capture->receiveError.clear();
   if (status != 1) {
-    if (status < 0) Fail(capture->name + ": " + pcap_geterr(capture->pcap));
+    if (status < 0) {
+      capture->receiveError = capture->name + ": " + pcap_geterr(capture->pcap);
+      Fail(capture->receiveError);
+    }
     return false;
   }
   length = std::min(capacity, static_cast<size_t>(header->caplen));

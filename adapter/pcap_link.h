@@ -30,6 +30,7 @@ class PcapBackend : public AdapterBackend {
   bool SetPromiscuous(int handle, bool on) override;
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
+  std::string ReceiveError(int handle) const override;
 
   std::string LastError() const override { return lastError_; }
   std::string AccessProblem() const override { return accessProblem_; }
@@ -37,8 +38,9 @@ class PcapBackend : public AdapterBackend {
  private:
   struct Capture {
     std::string name;
-    pcap_t* pcap = nullptr;  // nullptr once really closed
-    bool active = false;     // false while idle between the engine's close and reopen
+    pcap_t* pcap = nullptr;    // nullptr once really closed
+    bool active = false;       // false while idle between the engine's close and reopen
+    std::string receiveError;  // of the last receive, empty when it did not fail
   };
   Capture* Find(int handle);
   void Fail(std::string message);

@@ -47,7 +47,14 @@ bool ScriptedBackend::Send(int handle, const uint8_t* frame, size_t length) {
   return true;
 }
 
+std::string ScriptedBackend::ReceiveError(int handle) const {
+  if (handle < 0 || handle >= static_cast<int>(adapters.size())) return {};
+  const auto error = receiveErrors.find(adapters[handle].name);
+  return error != receiveErrors.end() ? error->second : std::string();
+}
+
 bool ScriptedBackend::Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) {
+  if (!ReceiveError(handle).empty()) return false;
   if (handle < 0 || handle >= static_cast<int>(queues_.size()) || queues_[handle].empty())
     return false;
   std::vector<uint8_t>& next = queues_[handle].front();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ScriptedBackend : public AdapterBackend {
   bool SetPromiscuous(int handle, bool on) override;
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
+  std::string ReceiveError(int handle) const override;
 
   // Queues a frame to be received on the named adapter.
   void Queue(const std::string& adapter, std::vector<uint8_t> frame);
@@ -41,6 +43,8 @@ class ScriptedBackend : public AdapterBackend {
   std::vector<SentFrame> sent;
   std::vector<std::string> opened;  // adapter names in the order they were opened
   int filtersInstalled = 0;
+  // Adapter name -> the error every receive on it fails with (an interface that went away).
+  std::map<std::string, std::string> receiveErrors;
 
  private:
   int IndexOf(const std::string& name) const;

@@ -36,17 +36,16 @@ int RunAdd(const std::string& name) {
     return kExitUsage;
   }
   if (!CheckDevicePassword(typed)) return kExitUsage;
-  const int code = OpenAndScan();
+  MainPageSession session;
+  const int code = session.Open();
   if (code >= 0) return code;
 
   AddDialogState state;
   OpenAddDevice(state);
   if (!ConfirmAddDevice(&kAddDialog, state, name, password)) {
     CancelAddDevice(state);
-    CloseMainPage();
     return kExitUsage;
   }
-  CloseMainPage();
   return state.result != 0 ? kExitSuccess : kExitFailed;
 }
 

@@ -6,11 +6,6 @@
 
 namespace qs::cli {
 
-// Prepares the data folder, lock and backend, opens the Main page and runs the first full scan
-// cycle. -1 to go on, else the exit code (3 when no local device answered; after Ctrl-C during
-// the cycle 0 or 1 as `interruptIsSuccess` says, the database saved).
-int OpenAndScan(bool interruptIsSuccess = false);
-
 int RunScan();
 int RunMonitor(int cycles);
 int RunReport(const std::string& outputPath);

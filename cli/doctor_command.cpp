@@ -96,6 +96,9 @@ nlohmann::json LocalDevicesJson(bool& anyFound) {
           "check the cable between this interface and the powerline adapter, and that "
           "the adapter is plugged in";
     }
+    // A receive that failed (interface gone, permission lost) reads as silence to the engine.
+    const std::string receiveError = AdapterReceiveError(i);
+    if (!receiveError.empty()) item["receiveError"] = receiveError;
     list.push_back(item);
   }
   CloseAllAdapters();
@@ -160,6 +163,8 @@ int RunDoctor() {
         std::printf(" (%s, %s)", item["kind"].get<std::string>().c_str(),
                     item["mac"].get<std::string>().c_str());
       std::printf("\n");
+      if (item.contains("receiveError"))
+        std::printf("    receive error: %s\n", item["receiveError"].get<std::string>().c_str());
       if (item.contains("fix"))
         std::printf("    fix: %s\n", item["fix"].get<std::string>().c_str());
     }

@@ -11,7 +11,8 @@
 namespace qs::cli {
 
 int RunMonitor(int cycles) {
-  const int code = OpenAndScan(true);
+  MainPageSession session;
+  const int code = session.Open(true);
   if (code >= 0) return code;
   // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.
   SetScanningEnabled(1);
@@ -25,9 +26,8 @@ int RunMonitor(int cycles) {
       PrintMainPage(true);
     }
     if (cycles > 0 && cycle >= cycles) break;
-    if (!RunUntilCycleEnd()) break;
+    if (!session.RunUntilCycleEnd()) break;
   }
-  CloseMainPage();
   return kExitSuccess;
 }
 

@@ -13,9 +13,11 @@
 namespace qs::cli {
 
 int RunReport(const std::string& outputPath) {
-  const int code = OpenAndScan();
+  MainPageSession session;
+  const int code = session.Open();
   if (code == kExitNoLocalDevice) {
     // The report still lists the host's adapters, each without a local device.
+    session.GoOnWithoutLocalDevice();
     OpenAllAdapters();
   } else if (code >= 0) {
     return code;
@@ -25,12 +27,10 @@ int RunReport(const std::string& outputPath) {
   if (stream == nullptr) {
     Notice().MessageBox(nullptr, "Unable to create a file.", "Problem Occurred", NoticeIcon::Error,
                         NoticeButtons::Ok);
-    CloseMainPage();
     return kExitFailed;
   }
   std::fflush(stdout);
   WriteReportFile(stream);
-  CloseMainPage();
   return kExitSuccess;
 }
 

@@ -10,21 +10,6 @@
 
 namespace qs::cli {
 
-int OpenAndScan(bool interruptIsSuccess) {
-  int code = PrepareDataFolder(true);
-  if (code < 0) code = TakeLock();
-  if (code < 0) code = InstallBackend();
-  if (code >= 0) return code;
-  CatchInterrupts();
-  if (!OpenMainPage()) return kExitNoLocalDevice;
-  if (!RunUntilCycleEnd()) {
-    CloseMainPage();
-    std::fprintf(stderr, "quillstream-cli: stopped; the database was saved.\n");
-    return interruptIsSuccess ? kExitSuccess : kExitFailed;
-  }
-  return -1;
-}
-
 bool ParseMacArgument(const std::string& text, uint8_t mac[6]) {
   if (ParseMacText(text, mac)) return true;
   std::fprintf(stderr,
@@ -35,13 +20,13 @@ bool ParseMacArgument(const std::string& text, uint8_t mac[6]) {
 }
 
 int RunScan() {
-  const int code = OpenAndScan();
+  MainPageSession session;
+  const int code = session.Open();
   if (code >= 0) return code;
   if (Options().json)
     PrintJsonLine(MainPageJson());
   else
     PrintMainPage(false);
-  CloseMainPage();
   return kExitSuccess;
 }
 

@@ -23,9 +23,7 @@ namespace qs::cli {
 namespace {
 
 GlobalOptions g_options;
-DeviceListModelView g_listView;
 volatile std::sig_atomic_t g_interrupted = 0;
-bool g_cycleEnded = false;
 
 void OnInterrupt(int) {
   g_interrupted = 1;
@@ -75,10 +73,47 @@ std::string AccessProblem() {
   return backend != nullptr ? backend->AccessProblem() : "";
 }
 
-bool OpenMainPage() {
-  SetDeviceListView(&g_listView);
-  SetRefreshObserver([](int phase) {
-    if (phase == 7) g_cycleEnded = true;
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted() {
+  return g_interrupted != 0;
+}
+
+MainPageSession::~MainPageSession() {
+  Close();
+  if (!started_) return;
+  // The observer refers to this session.
+  SetRefreshObserver(nullptr);
+  SetDeviceListView(nullptr);
+}
+
+int MainPageSession::Open(bool interruptIsSuccess) {
+  int code = PrepareDataFolder(true);
+  if (code < 0) code = TakeLock();
+  if (code < 0) code = InstallBackend();
+  if (code >= 0) return code;
+  CatchInterrupts();
+  if (!Start()) return kExitNoLocalDevice;
+  open_ = true;
+  if (!RunUntilCycleEnd()) {
+    Close();
+    std::fprintf(stderr, "quillstream-cli: stopped; the database was saved.\n");
+    return interruptIsSuccess ? kExitSuccess : kExitFailed;
+  }
+  return -1;
+}
+
+bool MainPageSession::Start() {
+  started_ = true;
+  SetDeviceListView(&listView_);
+  SetRefreshObserver([this](int phase) {
+    if (phase == 7) cycleEnded_ = true;
   });
   LoadVendorPrefixList();
   SelectQualityTable(Profile().qualityStyle);
@@ -92,25 +127,15 @@ bool OpenMainPage() {
   return found;
 }
 
-bool RunUntilCycleEnd() {
-  g_cycleEnded = false;
-  DefaultTickLoop().RunUntil([] { return g_cycleEnded || g_interrupted != 0; });
-  return g_cycleEnded && g_interrupted == 0;
+bool MainPageSession::RunUntilCycleEnd() {
+  cycleEnded_ = false;
+  DefaultTickLoop().RunUntil([this] { return cycleEnded_ || g_interrupted != 0; });
+  return cycleEnded_ && g_interrupted == 0;
 }
 
-void CatchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-bool Interrupted() {
-  return g_interrupted != 0;
-}
-
-void CloseMainPage() {
+void MainPageSession::Close() {
+  if (!open_) return;
+  open_ = false;
   SaveDatabase();
   StopMonitoring();
   SetRefreshObserver(nullptr);

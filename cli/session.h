@@ -8,6 +8,7 @@
 
 #include "cli/cli_notice.h"
 #include "frontend/startup.h"
+#include "ui/model/device_list_model_view.h"
 
 namespace qs::cli {
 
@@ -33,20 +34,43 @@ int InstallBackend();
 // none.
 std::string AccessProblem();
 
-// The Main page's start: vendor list, quality table, device list, database, then a scan (the
-// engine restarted, one full cycle requested) and the adapter selection. Returns whether a local
-// device answered; when none did the user has been told.
-bool OpenMainPage();
-
-// Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
-// (false).
-bool RunUntilCycleEnd();
-
 // Ctrl-C and SIGTERM set the interrupt flag instead of ending the process.
 void CatchInterrupts();
 bool Interrupted();
 
-// Stops the engine and saves the database, as leaving the Main page does.
-void CloseMainPage();
+// The Main page for one command. Open prepares the data folder, lock and backend, starts the
+// page and runs the first full scan cycle; the page is closed (database saved, engine stopped)
+// when the session ends, whichever way the command returns.
+class MainPageSession {
+ public:
+  MainPageSession() = default;
+  ~MainPageSession();
+  MainPageSession(const MainPageSession&) = delete;
+  MainPageSession& operator=(const MainPageSession&) = delete;
+
+  // -1 to go on, else the exit code: 3 when no local device answered (the user has been told;
+  // the page is left without a save), and after Ctrl-C during the cycle 0 or 1 as
+  // `interruptIsSuccess` says, the page closed and the database saved.
+  int Open(bool interruptIsSuccess = false);
+  // Goes on after Open found no local device; the page is then closed like any other.
+  void GoOnWithoutLocalDevice() { open_ = started_; }
+  // Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
+  // (false).
+  bool RunUntilCycleEnd();
+  // Saves the database and stops the engine, as leaving the Main page does; only the first call
+  // does anything.
+  void Close();
+
+ private:
+  // The Main page's start: vendor list, quality table, device list, database, then a scan (the
+  // engine restarted, one full cycle requested) and the adapter selection. Returns whether a
+  // local device answered; when none did the user has been told.
+  bool Start();
+
+  DeviceListModelView listView_;
+  bool started_ = false;
+  bool open_ = false;
+  bool cycleEnded_ = false;
+};
 
 }  // namespace qs::cli

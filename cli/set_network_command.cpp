@@ -91,7 +91,8 @@ int RunSetNetwork(bool allDevices, bool publicName) {
                         NoticeButtons::Ok);
     return kExitUsage;
   }
-  const int code = OpenAndScan();
+  MainPageSession session;
+  const int code = session.Open();
   if (code >= 0) return code;
   if (publicName) name = UseDefaultNetworkName();
 
@@ -106,7 +107,6 @@ int RunSetNetwork(bool allDevices, bool publicName) {
     const bool allJoined = ReportOutcomes(attempts, name);
     success = placed && allJoined;
   }
-  CloseMainPage();
   return success ? kExitSuccess : kExitFailed;
 }
 

@@ -28,14 +28,14 @@ int RunVerify(const std::string& macText) {
     return kExitUsage;
   }
   if (!CheckDevicePassword(password.substr(0, kPasswordEditLimit))) return kExitUsage;
-  const int code = OpenAndScan();
+  MainPageSession session;
+  const int code = session.Open();
   if (code >= 0) return code;
 
   const int row = FindDeviceRow(mac);
   if (row < 0) {
     std::fprintf(stderr, "quillstream-cli: %s is not in the device list: it did not answer.\n",
                  MacText(mac).c_str());
-    CloseMainPage();
     return kExitFailed;
   }
   if (FindEntryByMac(mac) == 0) {
@@ -44,13 +44,11 @@ int RunVerify(const std::string& macText) {
                  "quillstream-cli: %s has no entry in the database, which is full; delete a "
                  "device first.\n",
                  MacText(mac).c_str());
-    CloseMainPage();
     return kExitFailed;
   }
   SelectDeviceRow(row);
   PasswordDialogState state;
   if (!OpenSetDevicePassword(&kPasswordDialog, state)) {
-    CloseMainPage();
     return kExitFailed;
   }
   ConfirmSetDevicePassword(&kPasswordDialog, state, password);
@@ -64,7 +62,6 @@ int RunVerify(const std::string& macText) {
     PrintJsonLine({{"mac", MacText(mac)}, {"outcome", outcome}, {"password", cell}});
   else
     std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());
-  CloseMainPage();
   return state.result > 0 ? kExitSuccess : kExitFailed;
 }
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
+#include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "store/branding_profile.h"
 #include "ui/model/mac_text.h"
@@ -66,6 +68,10 @@ void ScanTrace(bool keepOpen) {
     char mac[kMacTextLength + 1];
     FormatMacText(table.nicMac, mac);
     std::fprintf(g_scanLog, "NIC #%d:\t%s\tPresent=%d\n", i, mac, table.localPresent);
+    // A failed receive reads like silence to the cycle; the trace says what it was.
+    const std::string receiveError = AdapterReceiveError(i);
+    if (!receiveError.empty())
+      std::fprintf(g_scanLog, "\tReceive error: %s\n", receiveError.c_str());
     if (table.localPresent == 0) continue;
     for (const RemoteDevice& slot : table.devices) {
       if (!MacIsSet(slot.mac)) continue;

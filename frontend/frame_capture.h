@@ -45,6 +45,7 @@ class CaptureBackend : public AdapterBackend {
   bool SetPromiscuous(int handle, bool on) override { return inner_->SetPromiscuous(handle, on); }
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
+  std::string ReceiveError(int handle) const override { return inner_->ReceiveError(handle); }
   std::string LastError() const override { return inner_->LastError(); }
   std::string AccessProblem() const override { return inner_->AccessProblem(); }
 

@@ -296,6 +296,18 @@ TEST_F(PcapLinkTest, HandleIsKeptAcrossReopening) {
   EXPECT_NE(backend.LastError().find("no such Ethernet interface"), std::string::npos);
 }
 
+TEST_F(PcapLinkTest, AnInterfaceThatGoesAwayIsAReceiveErrorNotSilence) {
+  PcapBackend& backend = OpenNear();
+  ASSERT_EQ(Engine().adapterCount, 1);
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);
+  EXPECT_EQ(AdapterReceiveError(0), "");  // nothing waiting
+  veth_->Remove();
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);
+  const std::string error = AdapterReceiveError(0);
+  EXPECT_EQ(error.rfind(veth_->near + ": ", 0), 0u) << error;
+  EXPECT_EQ(backend.ReceiveError(Engine().adapters[0].handle), error);
+}
+
 TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
   OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);

@@ -187,5 +187,25 @@ TEST_F(AdapterLinkTest, EnumerationFailureOpensNothing) {
   EXPECT_FALSE(OpenAllAdapters());  // no backend at all
 }
 
+TEST_F(AdapterLinkTest, ReceiveFailureIsKeptPerAdapterUntilTheNextOpen) {
+  ScriptedBackend& backend = Install(2);
+  ASSERT_TRUE(OpenAllAdapters());
+  backend.Queue("eth0", Frame(60, 0x11));
+  EXPECT_NE(TakeReceivedFrame(0), nullptr);
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);  // nothing waiting is no failure
+  EXPECT_EQ(AdapterReceiveError(0), "");
+
+  backend.receiveErrors["eth1"] = "eth1: The interface went down";
+  EXPECT_EQ(TakeReceivedFrame(1), nullptr);
+  EXPECT_EQ(AdapterReceiveError(1), "eth1: The interface went down");
+  EXPECT_EQ(AdapterReceiveError(0), "");
+  // The failure stays reported after the interface answers again, until the adapters reopen.
+  backend.receiveErrors.clear();
+  EXPECT_EQ(TakeReceivedFrame(1), nullptr);
+  EXPECT_EQ(AdapterReceiveError(1), "eth1: The interface went down");
+  ASSERT_TRUE(OpenAllAdapters());
+  EXPECT_EQ(AdapterReceiveError(1), "");
+}
+
 }  // namespace
 }  // namespace qs

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "adapter/adapter_link.h"
+#include "adapter/scripted_link.h"
 #include "engine/model/device_model.h"
 #include "store/branding_profile.h"
 #include "tests/support/fixture.h"
@@ -104,6 +107,25 @@ TEST_F(TraceLogsTest, SnapshotListsAdaptersAndTheirKnownSlots) {
   engine.adapterCount = 1;
   ScanTrace(false);
   EXPECT_EQ(Lines("scan.log").size(), 4u);
+}
+
+TEST_F(TraceLogsTest, SnapshotNamesAReceiveFailureUnderItsAdapter) {
+  auto scripted = std::make_unique<ScriptedBackend>();
+  scripted->adapters = {{"eth0", {0x02, 0, 0, 0, 0, 0x0A}}, {"eth1", {0x02, 0, 0, 0, 0, 0x0B}}};
+  scripted->receiveErrors["eth1"] = "eth1: permission denied";
+  SetAdapterBackend(std::move(scripted));
+  ASSERT_TRUE(OpenAllAdapters());
+  TakeReceivedFrame(0);
+  TakeReceivedFrame(1);
+  SetMac(Engine().tables[0].nicMac, "02:00:00:00:00:0A");
+  SetMac(Engine().tables[1].nicMac, "02:00:00:00:00:0B");
+  ScanTrace(false);
+
+  const std::vector<std::string> lines = Lines("scan.log");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], "NIC #0:\t02:00:00:00:00:0A\tPresent=0");
+  EXPECT_EQ(lines[4], "NIC #1:\t02:00:00:00:00:0B\tPresent=0");
+  EXPECT_EQ(lines[5], "\tReceive error: eth1: permission denied");
 }
 
 TEST_F(TraceLogsTest, DumpRecordsAreThreeLinesWithKeyBytesMasked) {
