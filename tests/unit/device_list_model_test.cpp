@@ -375,9 +375,14 @@ TEST_F(DeviceListModelTest, RenameRules) {
   BeginRename();
   EXPECT_EQ(CurrentDatabaseEntry(), first);
   EXPECT_EQ(Engine().scanPaused, 1);
-  EXPECT_FALSE(EndRename(""));  // cancelled: nothing, no message
+  EXPECT_FALSE(EndRename("", true));  // cancelled: nothing, no message
   EXPECT_EQ(Engine().scanPaused, 0);
   EXPECT_TRUE(notice.messages.empty());
+  BeginRename();
+  EXPECT_FALSE(EndRename("", false));  // an empty name committed is refused with the box
+  EXPECT_EQ(Engine().scanPaused, 0);
+  ASSERT_EQ(notice.messages.size(), 1u);
+  EXPECT_EQ(notice.messages.back().text, "Please enter another name.");
 
   for (const char* refused : {"Office", "Lounge"}) {
     EXPECT_FALSE(SetDeviceName(refused));
@@ -392,9 +397,10 @@ TEST_F(DeviceListModelTest, RenameRules) {
   EXPECT_TRUE(SetDeviceName(longName));
   EXPECT_EQ(std::string(Database().entries[first - 1].name), longName.substr(0, 31));
   EXPECT_EQ(DeviceList().rows[0].cells[0], longName.substr(0, 31));
-  // The uniqueness test looks at the uncut name, which no entry holds.
+  // The uniqueness test looks at the name as it is stored: another device cannot get it.
   SetCurrentDatabaseEntry(2);
-  EXPECT_TRUE(SetDeviceName(longName));
+  EXPECT_FALSE(SetDeviceName(longName + " too"));
+  EXPECT_STREQ(Database().entries[1].name, "Office");
   EXPECT_EQ(ReadFile(DatabaseFileName()).size(), DatabaseFileSize(2));
 
   SetCurrentDatabaseEntry(0);  // a device without entry: no other entry is touched

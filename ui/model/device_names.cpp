@@ -26,7 +26,8 @@ void SetCurrentDatabaseEntry(int position) {
 }
 
 bool SetDeviceName(const std::string& name) {
-  if (name.empty() || FindEntryByName(name.c_str()) != 0) {
+  const std::string kept = name.substr(0, 31);
+  if (kept.empty() || FindEntryByName(kept.c_str()) != 0) {
     AskForAnotherName();
     return false;
   }
@@ -36,7 +37,6 @@ bool SetDeviceName(const std::string& name) {
                         NoticeIcon::Warning, NoticeButtons::Ok);
     return false;
   }
-  const std::string kept = name.substr(0, 31);
   SetFieldText(db.entries[g_currentEntry - 1].name, kept, 31);
   SaveDatabase();
   SetSelectedNameCell(kept);
@@ -49,9 +49,9 @@ void BeginRename() {
   g_currentEntry = GetSelectedMacText(macText) != 0 ? FindEntryByMacText(macText.c_str()) : 0;
 }
 
-bool EndRename(const std::string& editedText) {
+bool EndRename(const std::string& editedText, bool cancelled) {
   SetScanningEnabled(g_renameToken);
-  if (editedText.empty()) return false;
+  if (cancelled) return false;
   return SetDeviceName(editedText);
 }
 

@@ -12,14 +12,16 @@ void SetCurrentDatabaseEntry(int position);
 
 // Stores `name` (cut to 31 characters) as the current entry's name, saves the database and
 // writes it into the selected row. Refuses an empty name or one that an entry already has
-// (compared before cutting, case-sensitively) with "Please enter another name.", and refuses
+// (compared after cutting, case-sensitively, so two entries never share a stored name) with
+// "Please enter another name.", and refuses
 // when there is no current entry, so no other device's entry is ever renamed.
 bool SetDeviceName(const std::string& name);
 
 // Label editing of the selected row begins: scanning pauses and the row's entry becomes current.
 void BeginRename();
-// Label editing ends: scanning is restored; an empty (cancelled) edit changes nothing, any other
-// text goes through SetDeviceName. Returns what SetDeviceName returned, false when cancelled.
-bool EndRename(const std::string& editedText);
+// Label editing ends: scanning is restored; a cancelled edit changes nothing, a committed text
+// (an empty one included) goes through SetDeviceName. Returns what SetDeviceName returned, false
+// when cancelled.
+bool EndRename(const std::string& editedText, bool cancelled);
 
 }  // namespace qs

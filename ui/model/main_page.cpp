@@ -61,7 +61,21 @@ bool StartScan() {
   }
   FillLocalDeviceList();
   ResetDeviceList();
+  if (!found) {
+    // No timer runs now, so no refresh would replace the last connection and count.
+    UpdateConnectionText();
+    UpdateStatusTexts(7);
+  }
   return found;
+}
+
+void ActivateMainPage() {
+  StartScanTimer();
+  if (Profile().autoScan == 0) StartScan();
+}
+
+void LeaveMainPage() {
+  SaveDatabase();
 }
 
 void InitialiseMainPage() {

@@ -16,8 +16,14 @@ void RefreshMainPage(int phase);
 void SetRefreshObserver(RefreshRoutine observer);
 
 // The "Scan" action: one full cycle requested, the engine restarted, the lists rebuilt. Returns
-// whether a local device answered; when none did, the user is told and the adapters are closed.
+// whether a local device answered; when none did, the user is told, the adapters are closed and
+// the labels show that nothing is connected.
 bool StartScan();
+
+// The page becomes active: the scan timer starts anew, and with autoScan off a scan runs.
+void ActivateMainPage();
+// The page is left: the database is saved (with the list's layout and sort settings).
+void LeaveMainPage();
 
 // The page's initialisation: the device list connected to the engine, vendor list, quality
 // table, both lists, database, engine start, scanning gate from autoScan, a scan when autoScan is

@@ -1,0 +1,258 @@
+// The desktop program's window thread under load: the threaded arrangement (engine thread, window
+// thread, snapshots) on the simulated network in real time, with a 5 ms timer on the window
+// thread whose longest gap between two ticks shows how long the window was unresponsive. Runs
+// with 8 adapters x 32 devices cycling, and during Set All Devices on 32 devices; then reports
+// the CPU share of idle monitoring of 32 devices and the resident memory.
+#include "ui/app/desktop_window.h"
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "adapter/adapter_link.h"
+#include "adapter/sim_link.h"
+#include "engine/model/records.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
+#include "security/membership.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+#include "store/vendor_prefix_list.h"
+#include "ui/model/field_text.h"
+#include "ui/model/main_page.h"
+#include "ui/notice/notice_presenter.h"
+#include "ui/notice/qt_notice.h"
+
+namespace qs {
+namespace {
+
+constexpr int kDevicesSeen = 32;
+constexpr int kProbeMs = 5;
+
+MacAddress BenchMac(uint8_t group, uint8_t index) {
+  return {0x00, 0xB0, 0x52, 0x10, group, index};
+}
+
+// Every adapter's local device is on the same mains, so each sees the other local devices as
+// remote devices too; the plain remotes fill each view up to 32.
+SimConfig BenchNetwork(int adapters) {
+  SimConfig config;
+  for (int i = 0; i < adapters; ++i) {
+    SimAdapterConfig adapter;
+    adapter.name = "sim" + std::to_string(i);
+    adapter.mac = {0x02, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(i + 1)};
+    SimDeviceConfig local;
+    local.mac = BenchMac(0, static_cast<uint8_t>(i + 1));
+    local.password = "LOCALPASSWORD";
+    adapter.local = local;
+    config.adapters.push_back(adapter);
+  }
+  for (int i = 0; i < kDevicesSeen - (adapters - 1); ++i) {
+    SimDeviceConfig remote;
+    remote.mac = BenchMac(1, static_cast<uint8_t>(i + 1));
+    remote.password = "REMOTEPASSWORD";
+    remote.rateMbps = 2.0 + i % 12;
+    config.remotes.push_back(remote);
+  }
+  return config;
+}
+
+// Answers the engine's boxes at once (the engine thread still waits for the window thread).
+class AnsweringPresenter : public NoticePresenter {
+ public:
+  NoticeAnswer Ask(const NoticeRequest&) override {
+    boxes += 1;
+    return NoticeAnswer::Ok;
+  }
+  int boxes = 0;
+};
+
+// A program-start state on a fresh data folder, the network installed, the engine threaded.
+struct Session {
+  explicit Session(int adapters) {
+    SetAdapterBackend(nullptr);
+    ResetEngineState();
+    ApplyProfileDefaults();
+    ResetDatabaseState();
+    Database().sortAscending = 1;
+    Database().sortColumn = 1;
+    ClearVendorPrefixList();
+    ResetMainPageModel();
+    SetClock(nullptr);
+    SetTimerService(nullptr);
+    folder = std::filesystem::temp_directory_path() / "quillstream-bench-window";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    SetAdapterBackend(
+        std::make_unique<SimBackend>(std::make_shared<SimNetwork>(BenchNetwork(adapters))));
+    window = std::make_unique<DesktopWindow>(EngineHost::Mode::Threaded, &notice);
+    window->Sheet().show();
+    devices = window->Sheet().findChild<QTableView*>("id1062");
+  }
+  ~Session() {
+    QEventLoop loop;
+    QObject::connect(window.get(), &DesktopWindow::finished, &loop, &QEventLoop::quit);
+    window->Sheet().close();
+    loop.exec();
+    window.reset();
+    SetTimerService(nullptr);
+    SetUserNotice(nullptr);
+    SetAdapterBackend(nullptr);
+  }
+  // Runs the window thread's loop until `done` or `limitMs`; returns the elapsed milliseconds.
+  qint64 RunUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+      if (done() || elapsed.elapsed() >= limitMs) loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+    return elapsed.elapsed();
+  }
+  // Runs the window thread's loop for `ms` without waking it for anything of its own.
+  qint64 RunFor(int ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return elapsed.elapsed();
+  }
+
+  AnsweringPresenter presenter;
+  QtNotice notice{presenter};
+  std::filesystem::path folder;
+  std::unique_ptr<DesktopWindow> window;
+  QTableView* devices = nullptr;
+};
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Gap {
+  double ms = 0;     // longest time between two ticks
+  double cpuMs = 0;  // CPU time the window thread itself spent in that gap
+};
+
+// The longest gap between two ticks of a 5 ms timer on the window thread while `run` runs the
+// window thread's loop, and how much of it the window thread spent working (the rest it waited
+// for a processor: on a loaded machine other processes run first).
+Gap LongestGap(const std::function<void()>& run) {
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  QElapsedTimer since;
+  double cpuAtTick = 0;
+  Gap longest;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const double cpu = ThreadCpuMs();
+    if (since.isValid()) {
+      const double gap = static_cast<double>(since.nsecsElapsed()) / 1e6;
+      if (gap > longest.ms) longest = {gap, cpu - cpuAtTick};
+    }
+    since.restart();
+    cpuAtTick = cpu;
+  });
+  probe.start(kProbeMs);
+  run();
+  return longest;
+}
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+void WindowWhileCycling(benchmark::State& state) {
+  const int adapters = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Session session(adapters);
+    session.RunUntil([&] { return session.devices->model()->rowCount() >= kDevicesSeen; }, 60000);
+    // Two full cycles at least, each with an engine restart over every adapter.
+    const Gap gap = LongestGap([&] { session.RunFor(20000); });
+    state.counters["longest_gap_ms"] = gap.ms;
+    state.counters["window_cpu_in_gap_ms"] = gap.cpuMs;
+    state.counters["rows"] = session.devices->model()->rowCount();
+    state.counters["boxes"] = session.presenter.boxes;
+    state.counters["rss_mb"] = ResidentMegabytes();
+  }
+}
+BENCHMARK(WindowWhileCycling)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
+
+void WindowDuringSetAllDevices(benchmark::State& state) {
+  for (auto _ : state) {
+    Session session(1);
+    session.RunUntil([&] { return session.devices->model()->rowCount() >= kDevicesSeen; }, 60000);
+    EngineHost& host = session.window->Host();
+    bool done = false;
+    QObject::connect(&host, &EngineHost::snapshotReady, [&](const SnapshotPtr& snapshot) {
+      if (snapshot->handledRequest >= host.LastPosted()) done = true;
+    });
+    int entries = 0;
+    qint64 operationMs = 0;
+    const Gap gap = LongestGap([&] {
+      host.Post([&entries] {
+        DeviceDatabase& db = Database();
+        for (int i = 0; i < db.count; ++i) SetFieldText(db.entries[i].password, "REMOTEPASSWORD");
+        entries = db.count;
+        SetAllDevices(nullptr, "BenchNetwork1");
+      });
+      operationMs = session.RunUntil([&] { return done; }, 600000);
+    });
+    state.counters["longest_gap_ms"] = gap.ms;
+    state.counters["window_cpu_in_gap_ms"] = gap.cpuMs;
+    state.counters["entries"] = entries;
+    state.counters["operation_s"] = static_cast<double>(operationMs) / 1000.0;
+    state.counters["boxes"] = session.presenter.boxes;
+  }
+}
+BENCHMARK(WindowDuringSetAllDevices)->Iterations(1)->Unit(benchmark::kSecond);
+
+void IdleMonitoring(benchmark::State& state) {
+  for (auto _ : state) {
+    Session session(1);
+    session.RunUntil([&] { return session.devices->model()->rowCount() >= kDevicesSeen; }, 60000);
+    const double cpuBefore = ProcessCpuSeconds();
+    const qint64 wallMs = session.RunFor(20000);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    state.counters["cpu_percent_of_core"] = 100.0 * cpu / (static_cast<double>(wallMs) / 1000.0);
+    state.counters["rss_mb"] = ResidentMegabytes();
+  }
+}
+BENCHMARK(IdleMonitoring)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace qs
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

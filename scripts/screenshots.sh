@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
+# simulated network (five devices) once a scan cycle has ended, and the About page.
+#   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs}")
+mkdir -p "$out"
+cmake --build --preset default --target quillstream >/dev/null
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+cmake --build --preset default --target pictures >/dev/null
+cp resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp "$data/"
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  build/quillstream --simulate --data-dir "$1" &
+  pid=$!
+  sleep 15  # start, detection and one full scan cycle
+  win=$(xdotool search --sync --name "Quillstream Utility" | head -1)
+  import -window "$win" "$2/main-page.png"
+  xdotool windowfocus --sync "$win" key ctrl+Tab
+  sleep 1
+  import -window "$win" "$2/about-page.png"
+  kill -TERM "$pid"
+  wait "$pid"
+' _ "$data" "$out"
+echo "wrote $out/main-page.png and $out/about-page.png"

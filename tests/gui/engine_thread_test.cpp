@@ -1,0 +1,91 @@
+// The desktop arrangement for real: the engine on its own thread against the simulated network on
+// the monotonic clock. Rows arrive as snapshots; a box raised inside the engine is shown by the
+// window thread, which keeps running its event loop while the engine thread waits for the answer;
+// closing saves and ends the engine thread.
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QtTest>
+
+#include "platform/timer.h"
+#include "store/device_database.h"
+#include "tests/gui/support/gui_fixture.h"
+#include "ui/notice/notice_presenter.h"
+#include "ui/notice/qt_notice.h"
+
+using qs::test::GuiFixture;
+
+namespace {
+
+// Answers boxes at once, after letting the window thread's loop run a while, and records what
+// happened meanwhile.
+class AnsweringPresenter : public qs::NoticePresenter {
+ public:
+  qs::NoticeAnswer Ask(const qs::NoticeRequest& request) override {
+    asks.append(request.caption + ": " + request.text);
+    onWindowThread = QThread::currentThread() == thread();
+    int ticks = 0;
+    QTimer timer;
+    QEventLoop loop;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+      if (++ticks == 10) loop.quit();
+    });
+    timer.start(5);
+    loop.exec();
+    ticksWhileOpen = ticks;
+    return qs::NoticeAnswer::Ok;
+  }
+  QStringList asks;
+  bool onWindowThread = false;
+  int ticksWhileOpen = 0;
+};
+
+}  // namespace
+
+class EngineThreadTest : public QObject {
+  Q_OBJECT
+
+ private:
+  GuiFixture f;
+
+ private slots:
+  void init() {
+    f.Reset("engine-thread");
+    qs::SetClock(nullptr);  // real time: the engine thread's timers run on its own event loop
+  }
+  void cleanup() { f.Restore(); }
+
+  void rowsArriveBoxesAreAnsweredOnTheWindowThreadAndCloseSaves() {
+    auto network = f.InstallSim();
+    AnsweringPresenter presenter;
+    qs::QtNotice notice(presenter);
+    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
+    QSignalSpy finished(&window, &qs::DesktopWindow::finished);
+    int snapshots = 0;
+    connect(&window.Host(), &qs::EngineHost::snapshotReady, this, [&] { ++snapshots; });
+    window.Sheet().show();
+    auto* devices = window.Sheet().findChild<QTableView*>("id1062");
+    QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
+
+    const uint8_t local[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
+    network->SetPlugged(local, false);
+    QTRY_COMPARE_WITH_TIMEOUT(presenter.asks.size(), 1, 30000);
+    QCOMPARE(presenter.asks[0], QString("Problem Occurred: HomePlug Adapter NOT DETECTED"));
+    QVERIFY(presenter.onWindowThread);
+    QCOMPARE(presenter.ticksWhileOpen, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 0, 30000);
+
+    network->SetPlugged(local, true);
+    QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
+    QVERIFY(snapshots > 0);
+
+    window.Sheet().close();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QVERIFY(QFile::exists(QString::fromStdString(qs::DatabaseFileName())));
+    QCOMPARE(presenter.asks.size(), 1);
+    qs::SetTimerService(nullptr);
+  }
+};
+
+QTEST_MAIN(EngineThreadTest)
+#include "engine_thread_test.moc"

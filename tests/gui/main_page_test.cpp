@@ -1,0 +1,170 @@
+// The sheet and the Main page against the default simulated network, engine inline in virtual
+// time: the sheet's shape, what one cycle shows, sorting, and the column layout kept with the
+// database across a restart.
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "store/device_database.h"
+#include "tests/gui/support/gui_fixture.h"
+#include "ui/model/device_rows.h"
+
+using qs::test::GuiFixture;
+
+class MainPageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  GuiFixture f;
+  std::unique_ptr<qs::DesktopWindow> window;
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* found = window->Sheet().findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+  }
+  QString Text(const char* name) { return Find<QLabel>(name)->text(); }
+  QTableView* Devices() { return Find<QTableView>("id1062"); }
+  void ClickHeader(const QString& title) {
+    QHeaderView* header = Devices()->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+      if (Devices()->model()->headerData(i, Qt::Horizontal).toString() != title) continue;
+      const int x = header->sectionViewportPosition(i) + header->sectionSize(i) / 2;
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+      return;
+    }
+    qFatal("no column %s", qPrintable(title));
+  }
+  int ColumnOf(const QString& title) {
+    for (int i = 0; i < Devices()->model()->columnCount(); ++i)
+      if (Devices()->model()->headerData(i, Qt::Horizontal).toString() == title) return i;
+    return -1;
+  }
+  void Restart() {
+    f.Close(window);
+    f.Reset("main-page", true);
+    f.InstallSim();
+    window = f.Open();
+    f.RunCycles(1);
+  }
+
+ private slots:
+  void init() {
+    f.Reset("main-page");
+    f.InstallSim();
+    window = f.Open();
+  }
+  void cleanup() {
+    if (window) f.Close(window);
+    f.Restore();
+  }
+
+  void sheetHasTitleTabsAndButtons() {
+    QCOMPARE(window->Sheet().windowTitle(), QString("Quillstream Utility"));
+    auto* tabs = Find<QTabWidget>("tabs");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QString("Main"));
+    QCOMPARE(tabs->tabText(1), QString("About"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(Find<QPushButton>("id1")->text(), QString("Close"));
+    QVERIFY(Find<QPushButton>("id1")->isEnabled());
+    QCOMPARE(Find<QPushButton>("id2")->text(), QString("Cancel"));
+    QVERIFY(!Find<QPushButton>("id2")->isEnabled());
+    QVERIFY(window->Sheet().findChild<QPushButton*>("id3") == nullptr);  // no Apply
+
+    // Enter scans and Esc does nothing; neither closes the window.
+    const uint64_t posted = window->Host().LastPosted();
+    QTest::keyClick(&window->Sheet(), Qt::Key_Return);
+    QCOMPARE(window->Host().LastPosted(), posted + 1);
+    QTest::keyClick(&window->Sheet(), Qt::Key_Escape);
+    QVERIFY(window->Sheet().isVisible());
+    QVERIFY(f.notice.messages.empty());
+  }
+
+  void oneCycleShowsTheLocalDeviceLabelsAndRows() {
+    f.RunCycles(1);
+    QCOMPARE(Text("id1012"), QString("Connected on USB. (00:50:C2:4A:10:01)"));
+    QCOMPARE(Text("id1089"), QString("Network Type: Public"));
+    QCOMPARE(Text("id1090"), QString("5 Powerline Devices detected:"));
+    QCOMPARE(Text("id1083"), QString(" Autoscan On "));
+    auto* locals = Find<QTableView>("id1061");
+    QCOMPARE(GuiFixture::Column(locals, 0), QStringList{"USB"});
+    QCOMPARE(GuiFixture::Column(locals, 1), QStringList{"00:50:C2:4A:10:01"});
+    QVERIFY(locals->selectionModel()->isRowSelected(0));
+
+    QCOMPARE(GuiFixture::Column(Devices(), 1),
+             (QStringList{"00:50:C2:4A:10:02", "00:50:C2:4A:10:03", "00:50:C2:4A:10:04",
+                          "00:50:C2:4A:10:05", "00:50:C2:4A:10:06"}));
+    QStringList names = GuiFixture::Column(Devices(), 0);
+    names.sort();
+    QCOMPARE(names, (QStringList{"Device 1", "Device 2", "Device 3", "Device 4", "Device 5"}));
+    // Every cell as the page model has it, row by row.
+    const auto& rows = qs::DeviceList().rows;
+    QCOMPARE(static_cast<int>(rows.size()), 5);
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 5; ++column)
+        QCOMPARE(
+            Devices()->model()->index(row, column).data().toString(),
+            QString::fromLatin1(rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)]));
+    QVERIFY(!GuiFixture::Column(Devices(), ColumnOf("Rate (Mbps)")).contains("?"));
+    QVERIFY(f.notice.messages.empty());
+  }
+
+  void headersSortThroughTheToggle() {
+    f.RunCycles(1);
+    QCOMPARE(GuiFixture::HeaderOrder(Devices()),
+             (QStringList{"Device Name", "Password", "Quality", "Rate (Mbps)", "MAC Address"}));
+    ClickHeader("Device Name");  // first click: Z to A
+    QCOMPARE(GuiFixture::Column(Devices(), 0),
+             (QStringList{"Device 5", "Device 4", "Device 3", "Device 2", "Device 1"}));
+    ClickHeader("Device Name");
+    QCOMPARE(GuiFixture::Column(Devices(), 0),
+             (QStringList{"Device 1", "Device 2", "Device 3", "Device 4", "Device 5"}));
+    ClickHeader("Rate (Mbps)");  // first click: lowest rate first
+    const QStringList rates = GuiFixture::Column(Devices(), ColumnOf("Rate (Mbps)"));
+    for (int i = 1; i < rates.size(); ++i) QVERIFY(rates[i - 1].toDouble() <= rates[i].toDouble());
+    QCOMPARE(qs::Database().sortColumn, ColumnOf("Rate (Mbps)"));
+  }
+
+  void draggedAndResizedLayoutSurvivesARestart() {
+    f.RunCycles(1);
+    QHeaderView* header = Devices()->horizontalHeader();
+    header->moveSection(header->visualIndex(ColumnOf("MAC Address")), 1);  // as a drag does
+    header->resizeSection(ColumnOf("Device Name"), header->sectionSize(0) + 60);
+    const int nameWidth = header->sectionSize(ColumnOf("Device Name"));
+    const QStringList order = GuiFixture::HeaderOrder(Devices());
+    QCOMPARE(order[1], QString("MAC Address"));
+    QTest::qWait(300);  // the header's changes are posted once the drag has settled
+    ClickHeader("Device Name");
+
+    Restart();
+    QCOMPARE(GuiFixture::HeaderOrder(Devices()), order);
+    QVERIFY(qAbs(Devices()->horizontalHeader()->sectionSize(ColumnOf("Device Name")) - nameWidth) <=
+            1);
+    QCOMPARE(GuiFixture::Column(Devices(), 0),
+             (QStringList{"Device 5", "Device 4", "Device 3", "Device 2", "Device 1"}));
+  }
+
+  void damagedStoredLayoutIsReplaced() {
+    f.RunCycles(1);
+    const int32_t initialWidths[5] = {140, 120, 70, 80, 110};
+    for (const auto& [order, width] : std::vector<std::pair<std::array<int32_t, 5>, int32_t>>{
+             {{0, 0, 1, 2, 3}, 100}, {{0, 1, 2, 3, 7}, 100}, {{4, 3, 2, 1, 0}, 32767}}) {
+      for (int i = 0; i < 5; ++i) {
+        qs::Database().columnOrder[i] = order[static_cast<size_t>(i)];
+        qs::Database().columnWidths[i] = width;
+      }
+      Restart();
+      QCOMPARE(GuiFixture::HeaderOrder(Devices()),
+               (QStringList{"Device Name", "Password", "Quality", "Rate (Mbps)", "MAC Address"}));
+      for (int i = 0; i < 5; ++i) QCOMPARE(qs::Database().columnWidths[i], initialWidths[i]);
+    }
+  }
+};
+
+QTEST_MAIN(MainPageTest)
+#include "main_page_test.moc"

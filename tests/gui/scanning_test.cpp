@@ -1,0 +1,120 @@
+// The scan cycle seen from the window: losing the local device while About is shown, autoScan
+// off with its requested cycles, the AutoScan box, and the save when the window closes.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "engine/model/records.h"
+#include "sim/sim_config.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+#include "tests/gui/support/gui_fixture.h"
+
+using qs::test::GuiFixture;
+
+class ScanningTest : public QObject {
+  Q_OBJECT
+
+ private:
+  GuiFixture f;
+  std::unique_ptr<qs::DesktopWindow> window;
+
+  template <typename T>
+  T* Find(const char* name) {
+    return window->Sheet().findChild<T*>(QString::fromLatin1(name));
+  }
+  int Rows(const char* list) { return Find<QTableView>(list)->model()->rowCount(); }
+  void ShowTab(int index) {
+    Find<QTabWidget>("tabs")->setCurrentIndex(index);
+    QApplication::processEvents();
+  }
+
+ private slots:
+  void init() { f.Reset("scanning"); }
+  void cleanup() {
+    if (window) f.Close(window);
+    f.Restore();
+  }
+
+  void unpluggingTheLocalDeviceTellsOnceAndReplugBringsTheRowsBack() {
+    auto network = f.InstallSim();
+    window = f.Open();
+    f.RunCycles(1);
+    QCOMPARE(Rows("id1062"), 5);
+    ShowTab(1);
+    const uint8_t local[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
+    QVERIFY(network->SetPlugged(local, false));
+    f.RunCycles(3);
+    QCOMPARE(static_cast<int>(f.notice.messages.size()), 1);
+    QCOMPARE(f.notice.messages[0].text, std::string("HomePlug Adapter NOT DETECTED"));
+    QCOMPARE(f.notice.messages[0].caption, std::string("Problem Occurred"));
+    QCOMPARE(Rows("id1062"), 0);
+    QCOMPARE(Rows("id1061"), 0);
+
+    QVERIFY(network->SetPlugged(local, true));
+    f.RunCycles(3);
+    QCOMPARE(Rows("id1061"), 1);
+    QCOMPARE(Rows("id1062"), 5);
+    QCOMPARE(static_cast<int>(f.notice.messages.size()), 1);
+  }
+
+  void autoscanOffRunsRequestedCyclesOnlyUntilTheBoxIsTicked() {
+    f.InstallSim();
+    qs::Profile().autoScan = 0;
+    window = f.Open();
+    f.RunCycles(5);
+    QCOMPARE(f.CyclesEnded(), 1);  // the start's requested cycle, and nothing after it
+    QCOMPARE(Find<QLabel>("id1083")->text(), QString(" Autoscan Off "));
+    QCOMPARE(Rows("id1062"), 5);
+
+    Find<QPushButton>("id1068")->click();
+    f.RunCycles(5);
+    QCOMPARE(f.CyclesEnded(), 2);
+
+    ShowTab(1);
+    auto* box = Find<QCheckBox>("id1010");
+    QVERIFY(!box->isChecked());
+    box->click();
+    QVERIFY(box->isChecked());
+    QCOMPARE(qs::Profile().autoScan, int16_t{1});
+    f.RunCycles(3);
+    QCOMPARE(f.CyclesEnded(), 5);
+    box->click();  // off again: the cycle pauses at once
+    f.RunCycles(3);
+    QVERIFY(f.CyclesEnded() <= 6);
+  }
+
+  void aboutShowsTheProfileTextsAndAnyNonZeroAutoScanTicks() {
+    f.InstallSim();
+    qs::Profile().autoScan = 2;
+    window = f.Open();
+    ShowTab(1);
+    QCOMPARE(Find<QLabel>("id1096")->text(), QString("Quillstream Utility"));
+    QCOMPARE(Find<QLabel>("id1098")->text(), QString("1.3"));
+    QCOMPARE(Find<QLabel>("id1097")->text(), QString("Released: October 10, 2007"));
+    QVERIFY(Find<QCheckBox>("id1010")->isChecked());
+    QVERIFY(!Find<QCheckBox>("id1011")->isVisibleTo(&window->Sheet()));
+    QVERIFY(!Find<QPushButton>("id1093")->isVisibleTo(&window->Sheet()));
+    QCOMPARE(Find<QLabel>("id1094")->textFormat(), Qt::PlainText);
+  }
+
+  void closingSavesTheNamesGivenWhileAnotherPageWasShown() {
+    f.InstallSim();
+    window = f.Open();
+    ShowTab(1);  // leaving Main saved nothing yet: no entries
+    QVERIFY(!QFile::exists(QString::fromStdString(qs::DatabaseFileName())));
+    f.RunCycles(1);
+    QCOMPARE(qs::Database().count, 5);
+    f.Close(window);
+    const std::string name = qs::DatabaseFileName();
+    QFile file(QString::fromStdString(name));
+    QVERIFY(file.exists());
+    QCOMPARE(file.size(), static_cast<qint64>(qs::DatabaseFileSize(5)));
+  }
+};
+
+QTEST_MAIN(ScanningTest)
+#include "scanning_test.moc"

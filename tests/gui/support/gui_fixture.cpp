@@ -1,0 +1,114 @@
+#include "tests/gui/support/gui_fixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <filesystem>
+
+#include "adapter/adapter_link.h"
+#include "adapter/sim_link.h"
+#include "engine/model/records.h"
+#include "platform/timer.h"
+#include "sim/sim_config.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
+#include "store/vendor_prefix_list.h"
+#include "ui/model/main_page.h"
+
+namespace qs::test {
+
+void GuiFixture::Reset(const std::string& name, bool keepFolder) {
+  SetAdapterBackend(nullptr);
+  ResetEngineState();
+  ApplyProfileDefaults();
+  ResetDatabaseState();
+  Database().sortAscending = 1;
+  Database().sortColumn = 1;
+  ClearVendorPrefixList();
+  ResetMainPageModel();
+  notice.messages.clear();
+  notice.events.clear();
+  notice.answers.clear();
+  SetUserNotice(&notice);
+  SetClock(&clock);
+  SetTimerService(nullptr);
+  DefaultTickLoop().StopAll();
+  cycles_ = 0;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "quillstream-gui" / name;
+  if (!keepFolder) std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  if (previousDir_.empty()) previousDir_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path);
+  folder = path.string();
+}
+
+void GuiFixture::Restore() {
+  SetAdapterBackend(nullptr);
+  DefaultTickLoop().StopAll();
+  if (!previousDir_.empty()) std::filesystem::current_path(previousDir_);
+  SetClock(nullptr);
+  SetUserNotice(nullptr);
+}
+
+std::shared_ptr<SimNetwork> GuiFixture::InstallSim() {
+  return InstallSim(DefaultSimConfig());
+}
+
+std::shared_ptr<SimNetwork> GuiFixture::InstallSim(const SimConfig& config) {
+  auto network = std::make_shared<SimNetwork>(config);
+  SetAdapterBackend(std::make_unique<SimBackend>(network));
+  return network;
+}
+
+std::unique_ptr<DesktopWindow> GuiFixture::Open() {
+  auto window = std::make_unique<DesktopWindow>(EngineHost::Mode::Inline, nullptr);
+  EngineHost* host = &window->Host();
+  SetRefreshObserver([this, host](int phase) {
+    if (phase == 7) cycles_ += 1;
+    host->Publish();
+  });
+  window->Sheet().show();
+  QApplication::processEvents();
+  return window;
+}
+
+void GuiFixture::Close(std::unique_ptr<DesktopWindow>& window) {
+  window->Sheet().close();
+  QApplication::processEvents();
+  window.reset();
+}
+
+void GuiFixture::RunCycles(int cycles, int maxTicks) {
+  const int target = cycles_ + cycles;
+  int ticks = 0;
+  DefaultTickLoop().RunUntil([&] { return cycles_ >= target || ++ticks >= maxTicks; });
+  QApplication::processEvents();
+}
+
+void GuiFixture::RunTicks(int ticks) {
+  int done = 0;
+  if (ticks > 0) DefaultTickLoop().RunUntil([&] { return ++done >= ticks; });
+  QApplication::processEvents();
+}
+
+int GuiFixture::CyclesEnded() const {
+  return cycles_;
+}
+
+QStringList GuiFixture::Column(QTableView* list, int column) {
+  QStringList texts;
+  for (int row = 0; row < list->model()->rowCount(); ++row)
+    texts << list->model()->index(row, column).data().toString();
+  return texts;
+}
+
+QStringList GuiFixture::HeaderOrder(QTableView* list) {
+  QStringList texts;
+  const QHeaderView* header = list->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual)
+    texts << list->model()->headerData(header->logicalIndex(visual), Qt::Horizontal).toString();
+  return texts;
+}
+
+}  // namespace qs::test

@@ -1,0 +1,59 @@
+// A clean process for each GUI test: engine state, default branding profile, empty database and
+// vendor list, a recording notice, a virtual clock, the default tick loop, and a scratch folder as
+// the working directory. The desktop window runs with its engine inline, so the scan cycle is
+// driven tick by tick in virtual time and every run gives the same result.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/user_notice.h"
+#include "sim/sim_network.h"
+#include "ui/app/desktop_window.h"
+
+class QTableView;
+
+namespace qs::test {
+
+class GuiFixture {
+ public:
+  // Resets the process state and makes `folder` (under the temporary folder) the working
+  // directory; an existing folder of that name is emptied unless `keepFolder`.
+  void Reset(const std::string& folder, bool keepFolder = false);
+  // Back to the working directory the test started in, and the platform's own services.
+  void Restore();
+
+  // Installs the simulated network (the default one when none is given).
+  std::shared_ptr<SimNetwork> InstallSim();
+  std::shared_ptr<SimNetwork> InstallSim(const SimConfig& config);
+
+  // Opens the window with the engine inline and shows it.
+  std::unique_ptr<DesktopWindow> Open();
+  // Closes the window as the user does and lets the engine save and stop.
+  void Close(std::unique_ptr<DesktopWindow>& window);
+
+  // Runs scan ticks until the end of `cycles` full cycles or `maxTicks` ticks.
+  void RunCycles(int cycles, int maxTicks = 2000);
+  // Runs `ticks` scan ticks (or fewer when no timer runs).
+  void RunTicks(int ticks);
+  // Cycles ended since the window opened.
+  int CyclesEnded() const;
+
+  // The texts of one column of a list view, top to bottom.
+  static QStringList Column(QTableView* list, int column);
+  // The header texts of a list view in display order.
+  static QStringList HeaderOrder(QTableView* list);
+
+  RecordingNotice notice;
+  VirtualClock clock;
+  std::string folder;
+
+ private:
+  std::string previousDir_;
+  int cycles_ = 0;
+};
+
+}  // namespace qs::test

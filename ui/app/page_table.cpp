@@ -1,0 +1,37 @@
+#include "ui/app/page_table.h"
+
+#include "ui/pages/about_page_widget.h"
+#include "ui/pages/main_page_widget.h"
+
+namespace qs {
+
+namespace {
+
+bool Always(const BrandingProfile&) {
+  return true;
+}
+
+template <typename Page>
+SheetPage* Create(const PageContext& context) {
+  return new Page(context);
+}
+
+}  // namespace
+
+const std::vector<PageEntry>& PageTable() {
+  static const std::vector<PageEntry> kPages = {
+      {"Main", Always, Create<MainPageWidget>},
+      {"About", Always, Create<AboutPageWidget>},
+  };
+  return kPages;
+}
+
+std::vector<PropertySheet::Tab> CreatePages(const PageContext& context) {
+  std::vector<PropertySheet::Tab> tabs;
+  for (const PageEntry& entry : PageTable())
+    if (entry.present(context.profile))
+      tabs.push_back({QString::fromLatin1(entry.caption), entry.create(context)});
+  return tabs;
+}
+
+}  // namespace qs

@@ -1,0 +1,17 @@
+#include "ui/text/latin1_text.h"
+
+namespace qs {
+
+QString FromLatin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool ToLatin1(const QString& text, std::string& bytes) {
+  for (QChar c : text)
+    if (c.unicode() > 0xFF) return false;
+  const QByteArray latin1 = text.toLatin1();
+  bytes.assign(latin1.constData(), static_cast<size_t>(latin1.size()));
+  return true;
+}
+
+}  // namespace qs
