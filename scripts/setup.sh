@@ -7,6 +7,7 @@ packages=(
   libpcap-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin
+  scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db
 )
 missing=()
 for p in "${packages[@]}"; do
