@@ -91,7 +91,9 @@ add_custom_command(OUTPUT ${QS_GENERATED}/changelog.gz
 add_custom_target(quillstream_changelog ALL DEPENDS ${QS_GENERATED}/changelog.gz)
 install(FILES ${QS_GENERATED}/changelog.gz DESTINATION ${QS_DOC_DIR})
 
-# Everything the install step copies: scripts/install.sh builds this target only.
+# Everything the install step copies. Installing and packaging build this target only (not the
+# tests and benchmarks): scripts/install.sh and scripts/package.sh build it first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 add_custom_target(quillstream_installables)
 add_dependencies(quillstream_installables ${QS_CAPABILITY_PROGRAMS} quillstream_changelog)
 foreach(generated quillstream_man_pages quillstream_icons)
@@ -116,18 +118,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # setcap, run by the maintainer script.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libcap2-bin)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "HomePlug 1.0 powerline network utility
- Finds the powerline adapter cabled to each network interface, polls the
- powerline network and lists the remote adapters with names, rates, link
- quality and firmware. It makes the network private with a key derived from
- a network name, verifies device passwords, adds devices by password and
- writes a diagnostics report. Without adapters it runs on a built-in
- simulated powerline network.
- .
- The package holds the desktop program (when built), quillstream-cli for
- terminals and scripts, and quillstream-sim, simulated devices answering on
- a real network interface. The programs get CAP_NET_RAW and CAP_NET_ADMIN
- as file capabilities; they never run as root.")
+ "HomePlug 1.0 powerline network utility
+Finds the powerline adapter cabled to each network interface, polls the
+powerline network and lists the remote adapters with names, rates, link
+quality and firmware. It makes the network private with a key derived from
+a network name, verifies device passwords, adds devices by password and
+writes a diagnostics report. Without adapters it runs on a built-in
+simulated powerline network.
+
+The package holds the desktop program (when built), quillstream-cli for
+terminals and scripts, and quillstream-sim, simulated devices answering on
+a real network interface. The programs get CAP_NET_RAW and CAP_NET_ADMIN
+as file capabilities; they never run as root.")
 list(JOIN QS_CAPABILITY_PROGRAMS " " QS_CAPABILITY_PROGRAM_LIST)
 set(QS_PACKAGE_BINDIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
 configure_file(packaging/postinst.in ${QS_GENERATED}/postinst @ONLY)

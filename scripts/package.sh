@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset default
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "$(nproc)" --target quillstream_installables
 cpack --config build/CPackConfig.cmake -G DEB
 ls build/quillstream_*.deb

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin
   scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db
+  libglib2.0-bin strace
 )
 missing=()
 for p in "${packages[@]}"; do

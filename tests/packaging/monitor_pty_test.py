@@ -63,7 +63,7 @@ def check_in_place(text):
         match = HEADER.match(page[0])
         if not match or int(match.group(1)) != number:
             problems.append(f"page {number} header: {page[0]!r}")
-        table = [i for i, line in enumerate(page) if line.startswith("Name")]
+        table = [i for i, line in enumerate(page) if "MAC Address" in line]
         if not table or "Change" not in page[table[0]]:
             problems.append(f"page {number} has no device list with a Change column")
             continue

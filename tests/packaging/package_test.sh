@@ -80,23 +80,23 @@ grep -Eq 'chmod [^ ]*[ug]\+s|chmod [0-7]*[4267][0-7]{3}' "$work/control/postinst
 desktop-file-validate "$source_dir/resources/quillstream.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$build/packaging/org.quillstream.Quillstream.metainfo.xml" ||
   fail "appstreamcli validate"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
-# The desktop entry starts the window with the data folder ~/.local/share/quillstream: run its
-# Exec line, unquoted as a launcher does, against a stand-in program that prints its arguments.
+# The desktop entry starts the window with the data folder ~/.local/share/quillstream: GLib's
+# launcher runs its Exec line against a stand-in program that writes down its arguments.
 mkdir -p "$work/bin" "$work/home"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@"\n' > "$work/bin/quillstream"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "$HOME/arguments.tmp" && mv "$HOME/arguments.tmp" "$HOME/arguments"\n' \
+  > "$work/bin/quillstream"
 chmod +x "$work/bin/quillstream"
-launched=$(HOME="$work/home" PATH="$work/bin:$PATH" python3 - "$source_dir/resources/quillstream.desktop" <<'PY'
-import shlex, subprocess, sys
-line = next(l for l in open(sys.argv[1]) if l.startswith("Exec="))[5:].rstrip("\n")
-# String escapes of the desktop file first, then the Exec key's quoting (shell-like).
-value = line.replace("\\\\", "\x00").replace("\\s", " ").replace("\x00", "\\")
-print(subprocess.run(shlex.split(value), capture_output=True, text=True).stdout, end="")
-PY
-)
-[ "$launched" = "$(printf -- '--data-dir\n%s' "$work/home/.local/share/quillstream")" ] ||
-  fail "the desktop entry starts: $launched"
+HOME="$work/home" PATH="$work/bin:$PATH" gio launch "$source_dir/resources/quillstream.desktop" ||
+  fail "gio launch"
+for _ in $(seq 100); do
+  [ -e "$work/home/arguments" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/home/arguments" 2> /dev/null)" = \
+  "$(printf -- '--data-dir\n%s' "$work/home/.local/share/quillstream")" ] ||
+  fail "the desktop entry starts quillstream with: $(cat "$work/home/arguments" 2> /dev/null)"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing into a scratch root needs root (setcap)"
@@ -110,7 +110,7 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/home/user
 touch "$root/var/lib/dpkg/status"
 (cd "$root" && find . | sort) > "$work/before"
 dpkg_root=(dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null)
-"${dpkg_root[@]}" -i "$deb" || fail "dpkg -i"
+"${dpkg_root[@]}" -i "$deb" 2> "$work/dpkg.err" || fail "dpkg -i: $(cat "$work/dpkg.err")"
 for program in quillstream-cli quillstream-sim quillstream-probe $([ "$gui" = 1 ] && echo quillstream); do
   caps=$(getcap "$root/usr/bin/$program")
   [[ $caps == *"cap_net_admin,cap_net_raw=ep" ]] || fail "$program capabilities: '$caps'"
