@@ -39,7 +39,8 @@ if(QS_SCDOC)
     set(output ${QS_GENERATED}/man/${page}.1.gz)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QS_GENERATED}/man
-      COMMAND sh -c "'${QS_SCDOC}' < '${source}' | '${QS_GZIP}' -9n > '${output}'"
+      COMMAND sh -c "'${QS_SCDOC}' < '${source}' > '${QS_GENERATED}/man/${page}.1'"
+      COMMAND ${QS_GZIP} -9nf ${QS_GENERATED}/man/${page}.1
       DEPENDS ${source} VERBATIM)
     list(APPEND QS_MAN_OUTPUTS ${output})
   endforeach()
