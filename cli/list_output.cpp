@@ -17,44 +17,57 @@ namespace qs::cli {
 
 namespace {
 
-void PrintTable(const std::vector<std::vector<std::string>>& lines) {
+// Appends the table's lines, columns padded to their widest cell plus two blanks.
+void AppendTable(const std::vector<std::vector<std::string>>& table,
+                 std::vector<std::string>& lines) {
   std::vector<size_t> widths;
-  for (const auto& line : lines)
+  for (const auto& line : table)
     for (size_t i = 0; i < line.size(); ++i) {
       if (widths.size() <= i) widths.push_back(0);
       widths[i] = std::max(widths[i], line[i].size());
     }
-  for (const auto& line : lines) {
+  for (const auto& line : table) {
     std::string text;
     for (size_t i = 0; i < line.size(); ++i) {
       text += line[i];
       if (i + 1 < line.size()) text += std::string(widths[i] - line[i].size() + 2, ' ');
     }
     text.erase(text.find_last_not_of(' ') + 1);
-    std::printf("%s\n", text.c_str());
+    lines.push_back(text);
   }
 }
 
 }  // namespace
 
-void PrintMainPage(bool withScanState) {
+std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* extra) {
   const MainPageLabels& labels = MainPageTexts();
-  std::printf("Local Device(s) on your computer:\n");
+  std::vector<std::string> lines{"Local Device(s) on your computer:"};
   std::vector<std::vector<std::string>> local;
   for (const LocalDeviceRow& row : LocalDeviceList())
     local.push_back({"  " + row.kindText, row.macText});
-  PrintTable(local);
-  std::printf("%s\n", labels.connection.c_str());
-  if (withScanState) std::printf("%s\n", labels.scanState.c_str());
-  std::printf("%s\n%s\n", labels.networkType.c_str(), labels.deviceCount.c_str());
+  AppendTable(local, lines);
+  lines.push_back(labels.connection);
+  if (withScanState) lines.push_back(labels.scanState);
+  lines.push_back(labels.networkType);
+  lines.push_back(labels.deviceCount);
 
   const DeviceListModel& list = DeviceList();
+  if (list.rows.empty()) return lines;
   std::vector<std::vector<std::string>> table;
   std::vector<std::string> headers;
   for (DeviceColumn column : list.columns) headers.push_back(ColumnHeader(column));
+  if (extra != nullptr) headers.push_back(extra->header);
   table.push_back(headers);
-  for (const DeviceRow& row : list.rows) table.push_back(row.cells);
-  if (!list.rows.empty()) PrintTable(table);
+  for (const DeviceRow& row : list.rows) {
+    table.push_back(row.cells);
+    if (extra != nullptr) table.back().push_back(extra->cell(row));
+  }
+  AppendTable(table, lines);
+  return lines;
+}
+
+void PrintMainPage(bool withScanState) {
+  for (const std::string& line : MainPageLines(withScanState)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 

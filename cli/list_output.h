@@ -2,12 +2,27 @@
 // line, status labels, the device list in its sorted order) or as one JSON object.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+namespace qs {
+struct DeviceRow;
+}
 
 namespace qs::cli {
 
-// Prints the local-device list, the labels and the device list as text on standard output.
+// A column added after the device list's own: its header and its text for each row.
+struct ExtraColumn {
+  std::string header;
+  std::function<std::string(const DeviceRow&)> cell;
+};
+
+// The local-device list, the labels and the device list as text lines (without line ends).
+std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* extra = nullptr);
+
+// Prints MainPageLines on standard output.
 void PrintMainPage(bool withScanState);
 
 // The same as a JSON object, with each device's raw figures beside its cell texts.

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> interfaces;
   std::string dataDir;
   CLI::App app{"Lists the network adapters Quillstream can open for HomePlug frames."};
+  app.set_version_flag("--version", "quillstream-probe " QS_VERSION);
   app.add_option("--interface", interfaces,
                  "Use this Ethernet interface (repeatable); default: every wired one that is up");
   app.add_option("--data-dir", dataDir, "Change into this folder first");

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
       "Exit codes: 0 success, 1 the operation failed, 2 usage, 3 no local device."};
   app.require_subcommand(1);
   app.fallthrough();
+  app.set_version_flag("--version", "quillstream-cli " QS_VERSION);
 
   CLI::Option* simulate =
       app.add_option("--simulate", options.simulateArgument,
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     const std::vector<std::string> rest = app.remaining();

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin
   qt6-base-dev qt6-svg-dev xvfb xauth imagemagick xdotool
+  scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db
+  libglib2.0-bin strace
 )
 missing=()
 for p in "${packages[@]}"; do

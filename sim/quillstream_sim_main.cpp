@@ -94,6 +94,7 @@ void SetRemoteCount(qs::SimConfig& config, size_t count) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Simulated HomePlug 1.0 powerline devices answering on a network interface."};
+  app.set_version_flag("--version", "quillstream-sim " QS_VERSION);
   std::string interface;
   int devices = -1;
   std::string kind;

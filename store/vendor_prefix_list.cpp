@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/shared_files.h"
 #include "store/branding_profile.h"
 
 namespace qs {
@@ -66,7 +67,7 @@ uint32_t PrefixNumber(const uint8_t* p) {
 }  // namespace
 
 void LoadVendorPrefixList() {
-  std::FILE* file = std::fopen(kListFileName, "r");
+  std::FILE* file = std::fopen(SharedFilePath(kListFileName).c_str(), "r");
   if (file == nullptr) return;
   struct stat info {};
   long capacity = 0;

@@ -14,7 +14,8 @@ static_assert(sizeof(VendorPrefixEntry) == 15);
 
 constexpr const char* kDefaultMakerName = "Morvaine";
 
-// Reads OUIList.txt from the current directory; a missing file leaves the table empty.
+// Reads OUIList.txt from the current directory, else the installed copy; a missing file leaves
+// the table empty.
 void LoadVendorPrefixList();
 // Forgets the loaded table (tests).
 void ClearVendorPrefixList();

@@ -1,0 +1,70 @@
+#include "cli/monitor_screen.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cli/list_output.h"
+#include "engine/model/device_model.h"
+#include "ui/model/device_rows.h"
+
+namespace qs::cli {
+
+namespace {
+
+// Cursor to the top left corner, then erase to the end of the screen.
+constexpr const char* kRedraw = "\033[H\033[J";
+
+constexpr int kMacCell = 1;
+
+double CurrentRate(const DeviceRow& row) {
+  return SelectedTable().devices[row.slot].stats.current;
+}
+
+}  // namespace
+
+bool MonitorScreen::Usable() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
+         std::strcmp(term, "dumb") != 0;
+}
+
+void MonitorScreen::Draw(int cycle) {
+  const ExtraColumn change{"Change", [this](const DeviceRow& row) {
+                             if (!drawn_) return std::string();
+                             const auto before = previousRates_.find(row.cells[kMacCell]);
+                             const bool listed = before != previousRates_.end();
+                             return RateChangeText(listed, listed ? before->second : 0.0,
+                                                   CurrentRate(row));
+                           }};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char clock[16];
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+
+  std::printf("%sCycle %d ended at %s; Ctrl-C stops.\n\n", kRedraw, cycle, clock);
+  for (const std::string& line : MainPageLines(true, &change)) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+
+  previousRates_.clear();
+  for (const DeviceRow& row : DeviceList().rows)
+    previousRates_[row.cells[kMacCell]] = CurrentRate(row);
+  drawn_ = true;
+}
+
+std::string RateChangeText(bool listedBefore, double before, double now) {
+  if (!listedBefore) return "new";
+  if (before == 0.0 || now == 0.0) return "";
+  const double change = std::round((now - before) * 100.0) / 100.0;
+  if (change == 0.0) return "0.00";
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.2f", change);
+  return text;
+}
+
+}  // namespace qs::cli
