@@ -12,10 +12,12 @@
 #include "adapter/adapter_link.h"
 #include "adapter/pcap_link.h"
 #include "adapter/sim_link.h"
+#include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
 #include "platform/user_notice.h"
 #include "sim/sim_config.h"
 #include "store/branding_profile.h"
+#include "store/device_database.h"
 #include "ui/model/field_text.h"
 
 namespace qs {
@@ -62,6 +64,10 @@ std::string PrepareDataFolder(const StartupOptions& options, bool writes) {
 
 void LoadProfile(const StartupOptions& options) {
   LoadBrandingProfile();
+  // The device list starts sorted by its first sort column, ascending; autoScan sets the gate.
+  Database().sortAscending = 1;
+  Database().sortColumn = 1;
+  SetScanningEnabled(Profile().autoScan);
   if (options.scanPeriod > 0) Profile().scanPeriod = options.scanPeriod;
 }
 

@@ -25,8 +25,9 @@ struct StartupOptions {
 // wrong, naming the folder.
 std::string PrepareDataFolder(const StartupOptions& options, bool writes);
 
-// Loads the branding profile from the current folder; a scan period in the options replaces the
-// profile's.
+// Loads the branding profile from the current folder, sets the device list's sort settings to 1
+// and 1 and the scanning gate from autoScan; a scan period in the options replaces the profile's
+// (after the engine took the profile's).
 void LoadProfile(const StartupOptions& options);
 
 struct LockOutcome {

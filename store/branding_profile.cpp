@@ -6,7 +6,6 @@
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "store/branding_defaults.h"
-#include "store/device_database.h"
 
 namespace qs {
 
@@ -86,7 +85,6 @@ void ApplyProfileDefaults() {
 
 void LoadBrandingProfile() {
   BrandingProfile& profile = g_profile;
-  DeviceDatabase& database = Database();
   if (std::FILE* file = std::fopen(kProfileFileName, "rb")) {
     uint8_t bytes[kProfileFileSize] = {};
     size_t size = std::fread(bytes, 1, sizeof bytes, file);
@@ -115,12 +113,9 @@ void LoadBrandingProfile() {
   } else {
     ApplyProfileDefaults();
   }
-  database.sortAscending = 1;
-  database.sortColumn = 1;
   if (profile.scanPeriod < 1) profile.scanPeriod = 1;
   Engine().scanPeriod = static_cast<int16_t>(static_cast<uint16_t>(profile.scanPeriod & 0xFFFF));
   profile.iconsOff = profile.iconSize == 0 ? 1 : 0;
-  SetScanningEnabled(profile.autoScan);
 }
 
 }  // namespace qs

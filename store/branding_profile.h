@@ -36,8 +36,8 @@ constexpr int kProfileFileSize = 267;
 BrandingProfile& Profile();
 
 // Reads OEMPrefs.dat from the current directory (defaults when it cannot be opened), clamps the
-// scan period, derives iconsOff, sets the device list's sort settings to 1 and 1, hands the scan
-// period to the engine and sets the scanning gate from autoScan.
+// scan period, derives iconsOff and hands the scan period to the engine. The start-up step that
+// loads it sets the device list's sort settings and the scanning gate from it.
 void LoadBrandingProfile();
 // The defaults used when there is no profile file.
 void ApplyProfileDefaults();

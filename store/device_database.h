@@ -3,12 +3,12 @@
 // adapter and the device list's layout and sort order in "<product name>.data".
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "store/database_file.h"
 
 namespace qs {
 
@@ -66,17 +66,24 @@ int FindEntryByMac(const uint8_t* mac);
 int FindEntryByMacText(const char* text);
 // Positions outside 1..count are ignored.
 void DeleteEntry(int position);
+// Takes the device's slot out of the selected table first (RemoveRemoteSlot).
 int RemoveEntryByMac(const uint8_t* mac);
 void PurgeEmptyEntries();
-void RemoveRemoteSlot(const uint8_t* mac);
 
 // Appends an all-zero entry with this MAC behind the last one and returns its position, or 0 and
 // tells the user that the device list is full when 32 entries are held already.
 int AppendEntry(const uint8_t* mac);
 
-// How SaveDatabase writes to its temporary file, like write(2). Tests install one that fails or
-// stops part way; an empty function goes back to write(2).
-using DatabaseWriter = std::function<ssize_t(int fd, const void* data, size_t size)>;
-void SetDatabaseWriter(DatabaseWriter writer);
+// What the database needs from the device list above it: reading its column layout before a save,
+// applying the stored one after a load, and deleting the row of a deleted entry (after its remote
+// slot). The page models install them with their list view; without them the stored layout stays
+// as loaded and no row is touched.
+struct DatabaseListHooks {
+  std::function<void(int32_t order[kListColumns], int32_t widths[kListColumns])> readLayout;
+  std::function<void(const int32_t order[kListColumns], const int32_t widths[kListColumns])>
+      applyLayout;
+  std::function<void(const uint8_t* mac)> deleteRow;
+};
+void SetDatabaseListHooks(DatabaseListHooks hooks);
 
 }  // namespace qs

@@ -88,6 +88,17 @@ void AddOrRefreshRemoteDevice(const uint8_t* sender) {
   chosen->sent += 1;
 }
 
+void RemoveRemoteSlot(const uint8_t* mac) {
+  if (!MacIsSet(mac)) return;
+  RemoteDevice* slots = SelectedTable().devices;
+  for (int i = 0; i < kRemoteSlots; ++i) {
+    if (!MacEqual(slots[i].mac, mac)) continue;
+    std::memmove(&slots[i], &slots[i + 1], (kRemoteSlots - 1 - i) * sizeof(RemoteDevice));
+    std::memset(&slots[kRemoteSlots - 1], 0, sizeof(RemoteDevice));
+    return;
+  }
+}
+
 void SetLocalDeviceMac(const uint8_t* mac) {
   std::memcpy(SelectedAdapter().localMac, mac, 6);
 }

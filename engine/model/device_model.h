@@ -15,6 +15,10 @@ RemoteDevice* FindRemoteDevice(const uint8_t* mac);
 // Called for every poll reply: refreshes the sender's slot or allocates one.
 void AddOrRefreshRemoteDevice(const uint8_t* sender);
 
+// Takes the slot holding this MAC out of the selected table: the slots behind it move up and the
+// last becomes empty. An all-zero MAC or one without a slot changes nothing.
+void RemoveRemoteSlot(const uint8_t* mac);
+
 // Stores the MAC as the selected adapter's local-device MAC.
 void SetLocalDeviceMac(const uint8_t* mac);
 

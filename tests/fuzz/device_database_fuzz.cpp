@@ -1,71 +1,49 @@
-// Loads arbitrary bytes as the device database file, then saves and reloads what was read.
-#include <unistd.h>
-
-#include <cassert>
+// Decodes arbitrary bytes as a database file image, then encodes what was read and decodes that
+// again: no file access per input.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <memory>
+#include <vector>
 
-#include "engine/model/device_model.h"
-#include "platform/user_notice.h"
-#include "store/branding_profile.h"
-#include "store/device_database.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "store/database_codec.h"
 
 namespace {
 
-void Prepare() {
-  static bool ready = false;
-  if (ready) return;
-  ready = true;
-  qs::fuzz::EnterScratchDirectory("database");
-  std::snprintf(qs::Profile().productName, sizeof qs::Profile().productName, "Fuzz");
-}
-
-void CheckLoaded() {
-  const qs::DeviceDatabase& db = qs::Database();
+void CheckDecoded(const qs::EngineState& engine, const qs::DeviceDatabase& db) {
   if (db.count < 0 || db.count > qs::kMaxStoredEntries) __builtin_trap();
-  const int selected = qs::Engine().selectedAdapter;
-  if (selected < 0 || selected >= qs::kMaxAdapters) __builtin_trap();
+  if (engine.selectedAdapter < 0 || engine.selectedAdapter >= qs::kMaxAdapters) __builtin_trap();
   for (int i = 0; i < db.count; ++i) {
     const qs::DeviceEntry& e = db.entries[i];
     if (!std::memchr(e.name, 0, sizeof e.name) || !std::memchr(e.password, 0, sizeof e.password) ||
         !std::memchr(e.network, 0, sizeof e.network))
       __builtin_trap();
   }
-  for (const qs::DeviceTable& table : qs::Engine().tables)
+  for (const qs::DeviceTable& table : engine.tables)
     if (!std::memchr(table.networkName, 0, sizeof table.networkName)) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Prepare();
-  const std::string name = qs::DatabaseFileName();
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  qs::ResetDatabaseState();
-  qs::ResetEngineState();
-  qs::LoadDatabase();
-  CheckLoaded();
+  // The records are large; kept off the stack.
+  auto engine = std::make_unique<qs::EngineState>();
+  auto db = std::make_unique<qs::DeviceDatabase>();
+  const qs::DecodeOutcome outcome =
+      qs::DecodeDatabase(std::vector<uint8_t>(data, data + size), *engine, *db);
+  CheckDecoded(*engine, *db);
+  if (outcome.oldVersion || db->count == 0) return 0;
 
-  // What was loaded saves as a complete file and loads back to the same entries.
-  qs::SaveDatabase();
-  const qs::DeviceDatabase saved = qs::Database();
-  if (saved.count > 0) {
-    if (std::filesystem::file_size(name) != qs::DatabaseFileSize(saved.count)) __builtin_trap();
-    qs::LoadDatabase();
-    CheckLoaded();
-    if (qs::Database().count != saved.count ||
-        std::memcmp(qs::Database().entries, saved.entries,
-                    sizeof(qs::DeviceEntry) * static_cast<size_t>(saved.count)) != 0)
-      __builtin_trap();
-  }
-  std::filesystem::remove(name + ".bad");
+  // What was read encodes as a complete image and decodes back to the same records.
+  const std::vector<uint8_t> image = qs::EncodeDatabase(*engine, *db);
+  if (image.size() != qs::DatabaseFileSize(db->count)) __builtin_trap();
+  auto engineAgain = std::make_unique<qs::EngineState>();
+  auto dbAgain = std::make_unique<qs::DeviceDatabase>();
+  const qs::DecodeOutcome again = qs::DecodeDatabase(image, *engineAgain, *dbAgain);
+  if (!again.complete || again.countRefused || dbAgain->count != db->count ||
+      std::memcmp(dbAgain->entries, db->entries,
+                  sizeof(qs::DeviceEntry) * static_cast<size_t>(db->count)) != 0 ||
+      std::memcmp(engineAgain->tables, engine->tables, sizeof engine->tables) != 0 ||
+      qs::EncodeDatabase(*engineAgain, *dbAgain) != image)
+    __builtin_trap();
   return 0;
 }

@@ -4,33 +4,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "adapter/adapter_link.h"
 #include "diagnostics/trace_logs.h"
-#include "engine/model/records.h"
-#include "platform/timer.h"
-#include "store/branding_profile.h"
-#include "store/device_database.h"
-#include "store/vendor_prefix_list.h"
+#include "frontend/process_state.h"
 #include "ui/model/device_list.h"
 
 namespace qs::test {
 
 void Fixture::SetUp() {
-  SetAdapterBackend(nullptr);
-  ResetEngineState();
+  // The state a program has after loading the default profile, before any database.
+  ResetProcessState();
   // The engine's upward events reach the trace logs and the device list, as in the programs.
   ConnectTraceLogs();
   ConnectDeviceList();
-  // The state a program has after loading the default profile, before any database.
-  ApplyProfileDefaults();
-  ResetDatabaseState();
-  Database().sortAscending = 1;
-  Database().sortColumn = 1;
-  ClearVendorPrefixList();
   SetUserNotice(&notice);
   SetClock(&clock);
-  SetTimerService(nullptr);
-  DefaultTickLoop().StopAll();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   scratch = std::filesystem::temp_directory_path() / "quillstream-tests" /
             (std::string(info->test_suite_name()) + "." + info->name());
@@ -41,10 +28,9 @@ void Fixture::SetUp() {
 }
 
 void Fixture::TearDown() {
-  SetAdapterBackend(nullptr);
+  // Nothing the test installed (notice, clock, views, backend) outlives it.
+  ResetProcessState();
   std::filesystem::current_path(previousDir_);
-  SetClock(nullptr);
-  SetUserNotice(nullptr);
 }
 
 void Fixture::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/records.h"
+#include "frontend/startup.h"
 #include "store/branding_defaults.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"
@@ -71,13 +72,13 @@ class BrandingProfileTest : public test::Fixture {
 
   void Load(const std::vector<uint8_t>& bytes) {
     WriteFile(kProfileFileName, bytes);
-    LoadBrandingProfile();
+    LoadProfile(StartupOptions{});
   }
 };
 
 TEST_F(BrandingProfileTest, MissingFileGivesTheDefaults) {
   Engine().scanPaused = 1;
-  LoadBrandingProfile();
+  LoadProfile(StartupOptions{});
   const BrandingProfile& p = Profile();
   EXPECT_STREQ(p.productName, "Quillstream Utility");
   EXPECT_STREQ(p.webAddress, kDefaultWebAddress);

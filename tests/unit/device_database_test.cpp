@@ -119,15 +119,8 @@ class DeviceDatabaseTest : public test::Fixture {
   void SetUp() override {
     test::Fixture::SetUp();
     ResetDatabaseState();
-    SetDatabaseWriter(nullptr);
-    SetDeviceListView(nullptr);
     Profile() = BrandingProfile{};
     std::snprintf(Profile().productName, sizeof Profile().productName, "Test Utility");
-  }
-  void TearDown() override {
-    SetDatabaseWriter(nullptr);
-    SetDeviceListView(nullptr);
-    test::Fixture::TearDown();
   }
 
   std::vector<std::string> Texts() const {

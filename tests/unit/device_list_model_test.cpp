@@ -127,13 +127,7 @@ class DeviceListModelTest : public test::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    ResetDatabaseState();
-    ApplyProfileDefaults();
-    ClearVendorPrefixList();
-    ResetMainPageModel();
     SelectQualityTable(1);
-    Database().sortAscending = 1;
-    Database().sortColumn = 1;
     EngineState& engine = Engine();
     engine.adapterCount = 1;
     engine.adapters[0].localPresent = 1;
@@ -142,11 +136,6 @@ class DeviceListModelTest : public test::Fixture {
     DeviceTable& table = engine.tables[0];
     table.localPresent = 1;
     std::strcpy(table.networkName, "HomePlug");
-  }
-  void TearDown() override {
-    ResetMainPageModel();
-    ResetDatabaseState();
-    Fixture::TearDown();
   }
 
   // Puts a present device into slot `k`.

@@ -17,12 +17,7 @@ class VendorPrefixListTest : public test::Fixture {
  protected:
   void SetUp() override {
     test::Fixture::SetUp();
-    ClearVendorPrefixList();
     Profile() = BrandingProfile{};
-  }
-  void TearDown() override {
-    ClearVendorPrefixList();
-    test::Fixture::TearDown();
   }
 
   void WriteList(const std::string& text) {

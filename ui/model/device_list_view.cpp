@@ -1,5 +1,7 @@
 #include "ui/model/device_list_view.h"
 
+#include "store/device_database.h"
+
 namespace qs {
 
 namespace {
@@ -8,6 +10,20 @@ DeviceListView* g_view = nullptr;
 
 void SetDeviceListView(DeviceListView* view) {
   g_view = view;
+  if (view == nullptr) {
+    SetDatabaseListHooks({});
+    return;
+  }
+  // The database reaches the list through these, so it needs nothing from the page models.
+  SetDatabaseListHooks({
+      [view](int32_t order[kListColumns], int32_t widths[kListColumns]) {
+        view->ReadLayout(order, widths);
+      },
+      [view](const int32_t order[kListColumns], const int32_t widths[kListColumns]) {
+        view->ApplyLayout(order, widths);
+      },
+      [view](const uint8_t* mac) { view->DeleteRowByMac(mac); },
+  });
 }
 DeviceListView* CurrentDeviceListView() {
   return g_view;
