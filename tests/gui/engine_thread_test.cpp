@@ -1,7 +1,7 @@
 // The desktop arrangement for real: the engine on its own thread against the simulated network on
 // the monotonic clock. Rows arrive as snapshots; a box raised inside the engine is shown by the
-// window thread, which keeps running its event loop while the engine thread waits for the answer;
-// closing saves and ends the engine thread.
+// window thread, which keeps running its event loop while the engine thread waits for the answer
+// (no scan tick runs meanwhile); closing saves and ends the engine thread.
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -31,13 +31,18 @@ class AnsweringPresenter : public qs::NoticePresenter {
       if (++ticks == 10) loop.quit();
     });
     timer.start(5);
+    const int before = *snapshots;
     loop.exec();
     ticksWhileOpen = ticks;
+    // The engine thread waits for the answer: no tick runs (or publishes) meanwhile.
+    snapshotsWhileOpen = *snapshots - before;
     return qs::NoticeAnswer::Ok;
   }
   QStringList asks;
   bool onWindowThread = false;
   int ticksWhileOpen = 0;
+  int snapshotsWhileOpen = -1;
+  const int* snapshots = nullptr;
 };
 
 }  // namespace
@@ -63,6 +68,7 @@ class EngineThreadTest : public QObject {
     QSignalSpy finished(&window, &qs::DesktopWindow::finished);
     int snapshots = 0;
     connect(&window.Host(), &qs::EngineHost::snapshotReady, this, [&] { ++snapshots; });
+    presenter.snapshots = &snapshots;
     window.Sheet().show();
     auto* devices = window.Sheet().findChild<QTableView*>("id1062");
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
@@ -73,6 +79,7 @@ class EngineThreadTest : public QObject {
     QCOMPARE(presenter.asks[0], QString("Problem Occurred: HomePlug Adapter NOT DETECTED"));
     QVERIFY(presenter.onWindowThread);
     QCOMPARE(presenter.ticksWhileOpen, 10);
+    QCOMPARE(presenter.snapshotsWhileOpen, 0);
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 0, 30000);
 
     network->SetPlugged(local, true);
