@@ -80,9 +80,8 @@ void SetRemoteCount(qs::SimConfig& config, size_t count) {
     qs::SimDeviceConfig device = config.remotes.empty() ? qs::SimDeviceConfig{} : config.remotes[0];
     device.mac = {0x00, 0x50, 0xC2, 0x4A, 0x11, static_cast<uint8_t>(i)};
     device.rateMbps = 14.0 - std::fmod(static_cast<double>(i) * 2.9, 12.5);
-    char password[25];
-    std::snprintf(password, sizeof password, "SIM-DEVICE-%02zu", i + 1);
-    device.password = password;
+    const std::string number = std::to_string(i + 1);
+    device.password = "SIM-DEVICE-" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
     device.fails = static_cast<uint16_t>(i * 3);
     device.drops = static_cast<uint16_t>(i);
     remotes.push_back(device);

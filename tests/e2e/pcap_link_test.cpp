@@ -3,24 +3,19 @@
 #include "adapter/pcap_link.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,88 +24,14 @@
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
 #include "engine/model/records.h"
+#include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
-
-extern char** environ;
 
 namespace qs {
 namespace {
 
 constexpr uint16_t kManagementType = 0x887B;
 constexpr long kPromiscuousFlag = 0x100;  // IFF_PROMISC
-
-// Runs a program without a shell; its exit status, with standard output and error in `output`.
-int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr) {
-  char path[] = "/tmp/qs-pcap-run-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, fd, 2);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  else
-    status = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fd);
-  if (output != nullptr) {
-    std::ifstream in(path);
-    *output = std::string((std::istreambuf_iterator<char>(in)), {});
-  }
-  unlink(path);
-  return status < 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-}
-
-bool OperUp(const std::string& name) {
-  std::ifstream in("/sys/class/net/" + name + "/operstate");
-  std::string state;
-  in >> state;
-  return state == "up";
-}
-
-// A veth pair that exists for the life of the object.
-class VethPair {
- public:
-  VethPair() {
-    static int serial = 0;
-    std::string base = "qsp" + std::to_string(getpid() % 100000) + "x" + std::to_string(serial++);
-    near = base + "a";
-    far = base + "b";
-    if (RunProgram({"ip", "link", "add", near, "type", "veth", "peer", "name", far}, &problem) !=
-        0) {
-      if (problem.empty()) problem = "ip link add failed";
-      return;
-    }
-    created_ = true;
-    for (const std::string& end : {near, far}) {
-      // No IPv6 chatter on the test link.
-      std::ofstream("/proc/sys/net/ipv6/conf/" + end + "/disable_ipv6") << "1";
-      if (RunProgram({"ip", "link", "set", end, "up"}, &problem) != 0) return;
-    }
-    // The carrier of a new veth pair comes up a moment after the second end; a frame sent
-    // before that is dropped.
-    for (int i = 0; i < 200 && !(OperUp(near) && OperUp(far)); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    problem.clear();
-  }
-  ~VethPair() { Remove(); }
-  void Remove() {
-    if (created_) RunProgram({"ip", "link", "del", near});
-    created_ = false;
-  }
-  bool ok() const { return created_ && problem.empty(); }
-
-  std::string near, far, problem;
-
- private:
-  bool created_ = false;
-};
 
 // A raw packet socket on one interface, seeing every frame.
 class RawSocket {
@@ -189,9 +110,9 @@ class PcapLinkTest : public test::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    veth_ = std::make_unique<VethPair>();
-    if (!veth_->ok()) GTEST_SKIP() << "cannot create a veth pair: " << veth_->problem;
-    ASSERT_TRUE(ReadInterfaceMac(veth_->near, nearMac));
+    veth_ = std::make_unique<test::VethPair>("qsp", false);
+    if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
+    ASSERT_TRUE(ReadInterfaceMac(veth_->near(), nearMac));
   }
   void TearDown() override {
     SetAdapterBackend(nullptr);
@@ -200,7 +121,7 @@ class PcapLinkTest : public test::Fixture {
   }
   // Opens the near end through the libpcap backend.
   PcapBackend& OpenNear() {
-    auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near});
+    auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near()});
     PcapBackend& ref = *backend;
     SetAdapterBackend(std::move(backend));
     EXPECT_TRUE(OpenAllAdapters());
@@ -208,16 +129,16 @@ class PcapLinkTest : public test::Fixture {
     return ref;
   }
 
-  std::unique_ptr<VethPair> veth_;
+  std::unique_ptr<test::VethPair> veth_;
   std::array<uint8_t, 6> nearMac{};
 };
 
 TEST_F(PcapLinkTest, OnlyManagementFramesAreDelivered) {
-  RawSocket far(veth_->far);
+  RawSocket far(veth_->far());
   ASSERT_TRUE(far.ok());
   OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
-  EXPECT_STREQ(Engine().adapters[0].name, veth_->near.c_str());
+  EXPECT_STREQ(Engine().adapters[0].name, veth_->near().c_str());
   EXPECT_EQ(0, std::memcmp(Engine().adapters[0].mac, nearMac.data(), 6));
 
   // HomePlug AV and IPv4 frames around two HomePlug 1.0 ones; the first addressed elsewhere, which
@@ -240,7 +161,7 @@ TEST_F(PcapLinkTest, OnlyManagementFramesAreDelivered) {
 }
 
 TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
-  RawSocket far(veth_->far);
+  RawSocket far(veth_->far());
   ASSERT_TRUE(far.ok());
   OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
@@ -254,7 +175,7 @@ TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
   EXPECT_TRUE(std::all_of(wire.begin() + 20, wire.end(), [](uint8_t b) { return b == 0; }));
 
   // Nor does a frame another program sends out of the same interface.
-  RawSocket neighbour(veth_->near);
+  RawSocket neighbour(veth_->near());
   ASSERT_TRUE(neighbour.ok());
   ASSERT_TRUE(neighbour.Send(EthernetFrame(broadcast, kManagementType, 9)));
 
@@ -266,17 +187,17 @@ TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
 }
 
 TEST_F(PcapLinkTest, HandleIsKeptAcrossReopening) {
-  RawSocket far(veth_->far);
+  RawSocket far(veth_->far());
   // Opened before the capture handle, so the kernel hands it each frame after the capture.
-  RawSocket observer(veth_->near);
+  RawSocket observer(veth_->near());
   ASSERT_TRUE(far.ok() && observer.ok());
   PcapBackend& backend = OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
   int handle = Engine().adapters[0].handle;
-  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+  EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 
   ASSERT_TRUE(CloseAllAdapters());
-  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);  // not switched off and on
+  EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);  // not switched off and on
   ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 1)));
   ASSERT_FALSE(observer.ReceiveOfType(kManagementType).empty());
 
@@ -311,20 +232,20 @@ TEST_F(PcapLinkTest, AnInterfaceThatGoesAwayIsAReceiveErrorNotSilence) {
 TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
   OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
-  EXPECT_NE(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+  EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
   SetAdapterBackend(nullptr);
-  EXPECT_EQ(InterfaceFlags(veth_->near) & kPromiscuousFlag, 0);
+  EXPECT_EQ(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 }
 
 TEST_F(PcapLinkTest, ProbeNamesTheMissingCapabilities) {
-  const char* buildDir = std::getenv("QS_BUILD_DIR");
-  std::string probe = buildDir != nullptr ? std::string(buildDir) + "/quillstream-probe" : "";
-  if (probe.empty() || !std::filesystem::exists(probe)) GTEST_SKIP() << "no quillstream-probe";
-  std::string output;
-  int status = RunProgram({"setpriv", "--bounding-set", "-net_raw,-net_admin", "--inh-caps",
-                           "-net_raw,-net_admin", probe, "--interface", veth_->near},
-                          &output);
-  if (status < 0) GTEST_SKIP() << "cannot run setpriv";
+  const std::string probe = test::BuiltProgram("quillstream-probe").string();
+  if (probe.empty()) GTEST_SKIP() << "no quillstream-probe";
+  const test::Outcome run =
+      test::RunCollecting({"setpriv", "--bounding-set", "-net_raw,-net_admin", "--inh-caps",
+                           "-net_raw,-net_admin", probe, "--interface", veth_->near()});
+  if (run.code < 0) GTEST_SKIP() << "cannot run setpriv";
+  const std::string output = run.out + run.err;
+  const int status = run.code;
   EXPECT_EQ(status, 1) << output;
   EXPECT_NE(output.find("CAP_NET_RAW and CAP_NET_ADMIN"), std::string::npos) << output;
   EXPECT_NE(output.find("sudo setcap cap_net_raw,cap_net_admin+ep " + probe), std::string::npos)

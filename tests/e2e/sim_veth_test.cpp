@@ -2,72 +2,27 @@
 // sends requests through the libpcap backend, and tshark decodes the captured exchange as an
 // independent check of the frame layouts. Skips where veth pairs, namespaces or tshark are
 // missing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "adapter/adapter_backend.h"
 #include "adapter/pcap_link.h"
-
-extern char** environ;
+#include "tests/support/e2e_harness.h"
 
 namespace qs {
 namespace {
 
 using Frame = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-// Starts a program without a shell; stdout (and stderr) go to `output` when given.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& output = "") {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  std::string sink = output.empty() ? "/dev/null" : output;
-  posix_spawn_file_actions_addopen(&actions, 1, sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int RunProgram(const std::vector<std::string>& args, const std::string& output = "") {
-  pid_t pid = Spawn(args, output);
-  if (pid < 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin:/usr/sbin:/sbin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string ProgramPath(const std::string& name) {
-  const char* dir = std::getenv("QS_BUILD_DIR");
-  if (dir != nullptr) return std::string(dir) + "/" + name;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
 
 Frame Request(const uint8_t* source, uint8_t type, uint8_t lengthByte, uint8_t data) {
   Frame frame(60, 0);
@@ -85,54 +40,36 @@ Frame Request(const uint8_t* source, uint8_t type, uint8_t lengthByte, uint8_t d
 class SimVethTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("ip")) GTEST_SKIP() << "SKIPPED: iproute2 (ip) is not installed";
-    if (!OnPath("tshark")) GTEST_SKIP() << "SKIPPED: tshark is not installed";
-    std::string tag = std::to_string(getpid() % 100000);
-    near_ = "qsn" + tag;
-    far_ = "qsf" + tag;
-    namespace_ = "qs-sim-" + tag;
-    if (RunProgram({"ip", "link", "add", near_, "type", "veth", "peer", "name", far_}) != 0)
-      GTEST_SKIP() << "SKIPPED: cannot create a veth pair here (needs CAP_NET_ADMIN)";
-    vethMade_ = true;
-    if (RunProgram({"ip", "netns", "add", namespace_}) != 0)
-      GTEST_SKIP() << "SKIPPED: cannot create a network namespace here";
-    namespaceMade_ = true;
-    ASSERT_EQ(RunProgram({"ip", "link", "set", far_, "netns", namespace_}), 0);
-    ASSERT_EQ(RunProgram({"ip", "netns", "exec", namespace_, "ip", "link", "set", far_, "up"}), 0);
-    ASSERT_EQ(RunProgram({"ip", "link", "set", near_, "up"}), 0);
-    work_ = std::filesystem::temp_directory_path() / ("quillstream-e2e-" + tag);
+    if (!test::OnPath("tshark")) GTEST_SKIP() << "SKIPPED: tshark is not installed";
+    simulatorProgram_ = test::BuiltProgram("quillstream-sim");
+    if (simulatorProgram_.empty()) GTEST_SKIP() << "SKIPPED: quillstream-sim is not built";
+    veth_ = std::make_unique<test::VethPair>("qs", true);
+    if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
+    near_ = veth_->near();
+    work_ = std::filesystem::temp_directory_path() / ("quillstream-e2e-" + near_);
     std::filesystem::create_directories(work_);
   }
 
   void TearDown() override {
     StopSimulator();
-    if (namespaceMade_) RunProgram({"ip", "netns", "del", namespace_});
-    if (vethMade_) RunProgram({"ip", "link", "del", near_});
+    veth_.reset();
     if (!work_.empty()) std::filesystem::remove_all(work_);
   }
 
   void StartSimulator() {
-    simulator_ = Spawn({"ip", "netns", "exec", namespace_, ProgramPath("quillstream-sim"),
-                        "--interface", far_, "-v"},
-                       (work_ / "sim.out").string());
-    ASSERT_GT(simulator_, 0);
+    simulator_ = test::Spawn(
+        veth_->InNamespace({simulatorProgram_.string(), "--interface", veth_->far(), "-v"}),
+        {{}, work_ / "sim.out", {}});
+    ASSERT_TRUE(simulator_.started());
   }
 
-  // Sends SIGTERM and returns the exit status (-1 when it did not exit normally).
-  int StopSimulator() {
-    if (simulator_ <= 0) return -1;
-    kill(simulator_, SIGTERM);
-    int status = 0;
-    waitpid(simulator_, &status, 0);
-    simulator_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // Sends SIGTERM and returns the exit status (-1 when it was not running).
+  int StopSimulator() { return simulator_.Stop(SIGTERM); }
 
-  std::string near_, far_, namespace_;
-  std::filesystem::path work_;
-  bool vethMade_ = false;
-  bool namespaceMade_ = false;
-  pid_t simulator_ = -1;
+  std::string near_;
+  std::filesystem::path simulatorProgram_, work_;
+  std::unique_ptr<test::VethPair> veth_;
+  test::Process simulator_;
 };
 
 TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
@@ -207,9 +144,9 @@ TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
 
   // tshark: one line per frame with the entry type and the entry length.
   std::string decoded = (work_ / "decoded.txt").string();
-  ASSERT_EQ(RunProgram({"tshark", "-r", file, "-T", "fields", "-E", "separator=,", "-e",
-                        "homeplug.mehdr.metype", "-e", "homeplug.melen"},
-                       decoded),
+  ASSERT_EQ(test::Run({"tshark", "-r", file, "-T", "fields", "-E", "separator=,", "-e",
+                       "homeplug.mehdr.metype", "-e", "homeplug.melen"},
+                      {{}, decoded, {}}),
             0);
   std::ifstream in(decoded);
   std::string all;

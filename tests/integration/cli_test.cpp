@@ -1,17 +1,15 @@
 // quillstream-cli as a user runs it: the built program against the simulated network, each test
 // in its own data folder and with its own single-instance lock.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -19,22 +17,15 @@
 
 #include "platform/instance_lock.h"
 #include "store/device_database.h"
+#include "tests/support/e2e_harness.h"
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::Outcome;
+using test::Slurp;
 
 // Two remote devices: one whose password the tests know, one they never learn.
 constexpr const char* kTwoDevices = R"({"adapters": [{"name": "sim0",
@@ -46,10 +37,8 @@ constexpr const char* kTwoDevices = R"({"adapters": [{"name": "sim0",
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("QS_BUILD_DIR");
-    if (build == nullptr) GTEST_SKIP() << "QS_BUILD_DIR is not set";
-    program_ = fs::path(build) / "quillstream-cli";
-    if (!fs::exists(program_)) GTEST_SKIP() << program_ << " is not built";
+    program_ = test::BuiltProgram("quillstream-cli");
+    if (program_.empty()) GTEST_SKIP() << "quillstream-cli is not built";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::temp_directory_path() / "quillstream-cli-tests" / info->name();
     fs::remove_all(root_);
@@ -61,16 +50,7 @@ class CliTest : public ::testing::Test {
 
   // Runs the program with `args`, `input` on its standard input, in the test's lock folder.
   Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
-    const fs::path in = root_ / "stdin", out = root_ / "stdout", err = root_ / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    const pid_t pid = Start(args, in, out, err);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome run;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    return test::RunCollecting(WithProgram(args), input, LockFolder());
   }
 
   // The usual form: the simulated network (default or `network`), a short scan period and the
@@ -83,25 +63,17 @@ class CliTest : public ::testing::Test {
     return Cli(all, input);
   }
 
-  pid_t Start(const std::vector<std::string>& args, const fs::path& in, const fs::path& out,
-              const fs::path& err) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-      const int fdIn = open(in.c_str(), O_RDONLY);
-      const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fdIn, 0);
-      dup2(fdOut, 1);
-      dup2(fdErr, 2);
-      std::vector<char*> argv = {const_cast<char*>(program_.c_str())};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(program_.c_str(), argv.data());
-      _exit(127);
-    }
-    return pid;
+  // Starts the program with `args` in the background, in the test's lock folder.
+  test::Process Start(const std::vector<std::string>& args, const test::Streams& streams) {
+    return test::Spawn(WithProgram(args), streams, LockFolder());
   }
+
+  std::vector<std::string> WithProgram(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {program_.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+  test::Environment LockFolder() const { return {{"XDG_RUNTIME_DIR", runtime_.string()}}; }
 
   fs::path DatabasePath() const { return data_ / "Quillstream Utility.data"; }
 
@@ -444,17 +416,13 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   fs::remove(DatabasePath());
   const fs::path in = root_ / "stdin", out = root_ / "monitor.out", err = root_ / "monitor.err";
   std::ofstream(in).close();
-  const pid_t pid =
+  test::Process monitor =
       Start({"--simulate", "--scan-period", "7", "--data-dir", data_.string(), "--json", "monitor"},
-            in, out, err);
+            {in, out, err});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Slurp(out).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << Slurp(err);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(err);
+  EXPECT_EQ(monitor.Stop(SIGINT), 0) << Slurp(err);
   EXPECT_TRUE(fs::exists(DatabasePath()));
 }
 
