@@ -20,7 +20,9 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/sim_link.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
+#include "frontend/process_state.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 #include "security/membership.h"
@@ -79,16 +81,8 @@ class AnsweringPresenter : public NoticePresenter {
 // A program-start state on a fresh data folder, the network installed, the engine threaded.
 struct Session {
   explicit Session(int adapters) {
-    SetAdapterBackend(nullptr);
-    ResetEngineState();
-    ApplyProfileDefaults();
-    ResetDatabaseState();
-    Database().sortAscending = 1;
-    Database().sortColumn = 1;
-    ClearVendorPrefixList();
-    ResetMainPageModel();
-    SetClock(nullptr);
-    SetTimerService(nullptr);
+    ResetProcessState();
+    ConnectTraceLogs();
     folder = std::filesystem::temp_directory_path() / "quillstream-bench-window";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

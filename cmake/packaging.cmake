@@ -13,17 +13,16 @@ set(QS_GENERATED ${CMAKE_BINARY_DIR}/packaging)
 # The programs that open adapters and therefore get CAP_NET_RAW and CAP_NET_ADMIN.
 set(QS_CAPABILITY_PROGRAMS quillstream-cli quillstream-sim quillstream-probe)
 if(TARGET quillstream)
-  install(TARGETS quillstream RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   list(APPEND QS_CAPABILITY_PROGRAMS quillstream)
 endif()
 
 # Shared files, read when the data folder has no copy of its own.
 install(FILES resources/OUIList.txt DESTINATION ${QS_SHARED_DIR})
-foreach(picture cert.bmp oemDeviceIconHS.bmp)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/${picture})
-    install(FILES resources/${picture} DESTINATION ${QS_SHARED_DIR})
-  endif()
-endforeach()
+# The pictures are rendered from their SVG sources at build time (target `pictures`).
+if(TARGET pictures)
+  install(FILES ${CMAKE_BINARY_DIR}/pictures/cert.bmp ${CMAKE_BINARY_DIR}/pictures/oemDeviceIconHS.bmp
+    DESTINATION ${QS_SHARED_DIR})
+endif()
 
 # Man pages: scdoc sources in docs/man, installed compressed.
 find_program(QS_SCDOC scdoc)
@@ -109,6 +108,9 @@ install(FILES ${QS_GENERATED}/changelog.gz DESTINATION ${QS_DOC_DIR})
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 add_custom_target(quillstream_installables)
 add_dependencies(quillstream_installables ${QS_CAPABILITY_PROGRAMS} quillstream_changelog)
+if(TARGET pictures)
+  add_dependencies(quillstream_installables pictures)
+endif()
 foreach(generated quillstream_man_pages quillstream_icons)
   if(TARGET ${generated})
     add_dependencies(quillstream_installables ${generated})

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics/trace_logs.h"
 #include "frontend/startup.h"
 #include "platform/user_notice.h"
 #include "ui/app/desktop_window.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
 
   qs::StartupOptions options;
   CLI::App cli{"Quillstream: monitors a HomePlug 1.0 powerline network and makes it private."};
+  cli.set_version_flag("--version", "quillstream " QS_VERSION);
   CLI::Option* simulate =
       cli.add_option("--simulate", options.simulateArgument,
                      "Run on the simulated powerline network: the built-in one, or NETWORK given "
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   const std::string backendProblem = qs::InstallBackend(options);
   if (!backendProblem.empty()) return Refuse(backendProblem);
 
+  qs::ConnectTraceLogs();
   qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
   presenter.SetWindow(&window.Sheet());
   qs::TerminationSignals termination;

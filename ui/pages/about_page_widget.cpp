@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/shared_files.h"
 #include "ui/engine_host/engine_host.h"
 #include "ui/model/about_page.h"
 #include "ui/model/field_text.h"
@@ -36,7 +37,7 @@ void AboutPageWidget::Enter() {
   findChild<QLabel*>(ControlName(1098))->setText(QStringLiteral("1.3"));
   for (int id : {1096, 1094, 1097, 1098}) WidenToFit(findChild<QLabel*>(ControlName(id)));
   autoScan_->setChecked(ticked_);
-  picture_.Load("cert.bmp");
+  picture_.Load(SharedFilePath("cert.bmp"));
   update();
 }
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "platform/shared_files.h"
 #include "store/device_database.h"
 #include "ui/engine_host/engine_host.h"
 #include "ui/model/colour_code.h"
@@ -76,7 +77,7 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   deviceModel_->SetTextColour(QColor(colour.red, colour.green, colour.blue));
   if (profile.iconSize != 0) {
     CBmp icon;
-    QIcon image = icon.Load("oemDeviceIconHS.bmp")
+    QIcon image = icon.Load(SharedFilePath("oemDeviceIconHS.bmp"))
                       ? QIcon(QPixmap::fromImage(icon.Scaled(iconSide)))
                       : style()->standardIcon(QStyle::SP_MessageBoxWarning);
     deviceModel_->SetImages({image, image});
@@ -110,7 +111,7 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
         std::max(locals_->fontMetrics().height() + 4, iconSide + 2));
   }
 
-  picture_.Load("cert.bmp");
+  picture_.Load(SharedFilePath("cert.bmp"));
 
   connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
   connect(connect_, &QPushButton::clicked, this, &MainPageWidget::Connect);

@@ -7,7 +7,9 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/sim_link.h"
+#include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
+#include "frontend/process_state.h"
 #include "platform/timer.h"
 #include "sim/sim_config.h"
 #include "store/branding_profile.h"
@@ -18,21 +20,13 @@
 namespace qs::test {
 
 void GuiFixture::Reset(const std::string& name, bool keepFolder) {
-  SetAdapterBackend(nullptr);
-  ResetEngineState();
-  ApplyProfileDefaults();
-  ResetDatabaseState();
-  Database().sortAscending = 1;
-  Database().sortColumn = 1;
-  ClearVendorPrefixList();
-  ResetMainPageModel();
+  ResetProcessState();
+  ConnectTraceLogs();
   notice.messages.clear();
   notice.events.clear();
   notice.answers.clear();
   SetUserNotice(&notice);
   SetClock(&clock);
-  SetTimerService(nullptr);
-  DefaultTickLoop().StopAll();
   cycles_ = 0;
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / "quillstream-gui" / name;
