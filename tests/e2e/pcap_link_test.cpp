@@ -225,7 +225,7 @@ TEST_F(PcapLinkTest, AnInterfaceThatGoesAwayIsAReceiveErrorNotSilence) {
   veth_->Remove();
   EXPECT_EQ(TakeReceivedFrame(0), nullptr);
   const std::string error = AdapterReceiveError(0);
-  EXPECT_EQ(error.rfind(veth_->near + ": ", 0), 0u) << error;
+  EXPECT_EQ(error.rfind(veth_->near() + ": ", 0), 0u) << error;
   EXPECT_EQ(backend.ReceiveError(Engine().adapters[0].handle), error);
 }
 

@@ -12,9 +12,9 @@ namespace qs::test {
 namespace {
 
 TEST(E2eHarnessTest, ExitStatusesSignalsAndMissingPrograms) {
-  EXPECT_EQ(Run({"sh", "-c", "exit 3"}), 3);
-  EXPECT_EQ(Run({"sh", "-c", "kill -TERM $$"}), 128 + SIGTERM);
-  EXPECT_EQ(Run({"qs-no-such-program"}), -1);
+  EXPECT_EQ(test::Run({"sh", "-c", "exit 3"}), 3);
+  EXPECT_EQ(test::Run({"sh", "-c", "kill -TERM $$"}), 128 + SIGTERM);
+  EXPECT_EQ(test::Run({"qs-no-such-program"}), -1);
   EXPECT_TRUE(OnPath("sh"));
   EXPECT_FALSE(OnPath("qs-no-such-program"));
 }

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "sim/sim_network.h"
+#include "tests/support/recording_notice.h"
+#include "tests/support/virtual_clock.h"
 #include "ui/app/desktop_window.h"
 
 class QTableView;
