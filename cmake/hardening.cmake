@@ -46,11 +46,15 @@ function(qs_add_hardening_tests)
     endif()
   endforeach()
   # glibc fortifies optimised code only.
-  add_test(NAME hardening_check
-           COMMAND ${check} $<$<CONFIG:Debug>:--without=fortify> ${programs})
+  set(without)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(without --without=fortify)
+  endif()
+  add_test(NAME hardening_check COMMAND ${check} ${without} ${programs})
   add_executable(unhardened_fixture tests/hardening/unhardened_main.cpp)
   set_target_properties(unhardened_fixture PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(unhardened_fixture PRIVATE -fno-stack-protector -U_FORTIFY_SOURCE)
+  # -Wp: CMake drops a repeated -U_FORTIFY_SOURCE, which would leave the project's fortify on.
+  target_compile_options(unhardened_fixture PRIVATE -fno-stack-protector -Wp,-U_FORTIFY_SOURCE)
   target_link_options(unhardened_fixture PRIVATE LINKER:-z,norelro,-z,lazy)
   add_test(NAME hardening_check_names_gaps COMMAND ${check} $<TARGET_FILE:unhardened_fixture>)
   set_tests_properties(hardening_check_names_gaps PROPERTIES PASS_REGULAR_EXPRESSION

@@ -71,11 +71,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// tests/golden/ of the source tree: QS_SOURCE_DIR when set, else found from this file's path.
+// tests/golden/ of the source tree: QS_SOURCE_DIR when set, else the tree this build came from.
 std::string GoldenDir() {
-  if (const char* source = std::getenv("QS_SOURCE_DIR"))
-    return std::string(source) + "/tests/golden/";
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "golden").string() + "/";
+  const char* source = std::getenv("QS_SOURCE_DIR");
+  return std::string(source != nullptr ? source : QS_TEST_SOURCE_DIR) + "/tests/golden/";
 }
 
 HostFacts FixedHostFacts(const std::vector<std::string>& interfaceNames) {

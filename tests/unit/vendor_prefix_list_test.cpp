@@ -120,9 +120,7 @@ TEST_F(VendorPrefixListTest, ZeroBrandedPrefixMatchesMacsStartingWithZeros) {
 
 TEST_F(VendorPrefixListTest, ShippedListIsSortedPaddedAndFullyRead) {
   const char* source = std::getenv("QS_SOURCE_DIR");
-  const std::filesystem::path root =
-      source != nullptr ? std::filesystem::path(source)
-                        : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  const std::filesystem::path root = source != nullptr ? source : QS_TEST_SOURCE_DIR;
   const std::filesystem::path shipped = root / "resources" / "OUIList.txt";
   ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
   std::filesystem::copy_file(shipped, scratch / "OUIList.txt");
