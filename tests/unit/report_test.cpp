@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "diagnostics/last_seen_text.h"
-#include "security/network_name.h"
 #include "engine/model/records.h"
+#include "security/network_name.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "tests/support/scripted_link.h"
 #include "engine/model/device_model.h"
 #include "store/branding_profile.h"
 #include "tests/support/fixture.h"
+#include "tests/support/scripted_link.h"
 
 namespace qs {
 namespace {
