@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/trace_logs.h"
 #include "frontend/startup.h"
@@ -29,37 +30,64 @@ int Refuse(const std::string& problem) {
   return kExitUsage;
 }
 
+// The program's options, described for CLI11.
+class CommandLine {
+ public:
+  explicit CommandLine(qs::StartupOptions& options) : options_(options) {
+    cli_.set_version_flag("--version", "quillstream " QS_VERSION);
+    simulate_ = cli_.add_option("--simulate", options.simulateArgument,
+                                "Run on the simulated powerline network: the built-in one, or "
+                                "NETWORK given as a JSON file or JSON text")
+                    ->expected(0, 1)
+                    ->type_name("NETWORK");
+    cli_.add_option("--interface", options.interfaces,
+                    "Use this Ethernet interface (repeatable); default: every wired one that is up")
+        ->type_name("IF")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cli_.add_option("--data-dir", options.dataDir,
+                    "Keep the database and read the profile files in DIR (created when missing); "
+                    "default: the current folder")
+        ->type_name("DIR");
+  }
+
+  // -1 when the program goes on; else its exit code after --help, --version or a usage error.
+  int Parse(int argc, char** argv) {
+    try {
+      cli_.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+      const int code = cli_.exit(e);
+      return code == 0 ? 0 : kExitUsage;
+    }
+    options_.simulate = simulate_->count() > 0;
+    return -1;
+  }
+
+ private:
+  qs::StartupOptions& options_;
+  CLI::App cli_{"Quillstream: monitors a HomePlug 1.0 powerline network and makes it private."};
+  CLI::Option* simulate_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help and --version answer on the terminal, also where no display can be opened.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h" || argument == "--version") {
+      qs::StartupOptions unused;
+      const int code = CommandLine(unused).Parse(argc, argv);
+      return code < 0 ? 0 : code;
+    }
+  }
+
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
   QApplication::setQuitOnLastWindowClosed(false);  // the engine saves after the window went
 
   qs::StartupOptions options;
-  CLI::App cli{"Quillstream: monitors a HomePlug 1.0 powerline network and makes it private."};
-  cli.set_version_flag("--version", "quillstream " QS_VERSION);
-  CLI::Option* simulate =
-      cli.add_option("--simulate", options.simulateArgument,
-                     "Run on the simulated powerline network: the built-in one, or NETWORK given "
-                     "as a JSON file or JSON text")
-          ->expected(0, 1)
-          ->type_name("NETWORK");
-  cli.add_option("--interface", options.interfaces,
-                 "Use this Ethernet interface (repeatable); default: every wired one that is up")
-      ->type_name("IF")
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  cli.add_option("--data-dir", options.dataDir,
-                 "Keep the database and read the profile files in DIR (created when missing); "
-                 "default: the current folder")
-      ->type_name("DIR");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = cli.exit(e);
-    return code == 0 ? 0 : kExitUsage;
-  }
-  options.simulate = simulate->count() > 0;
+  const int parsed = CommandLine(options).Parse(argc, argv);
+  if (parsed >= 0) return parsed;
 
   const std::string folderProblem = qs::PrepareDataFolder(options, true);
   if (!folderProblem.empty()) return Refuse(folderProblem);
