@@ -20,6 +20,7 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/sim_link.h"
+#include "bench/bench_network.h"
 #include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "frontend/process_state.h"
@@ -37,36 +38,10 @@
 namespace qs {
 namespace {
 
-constexpr int kDevicesSeen = 32;
 constexpr int kProbeMs = 5;
 
-MacAddress BenchMac(uint8_t group, uint8_t index) {
-  return {0x00, 0xB0, 0x52, 0x10, group, index};
-}
-
-// Every adapter's local device is on the same mains, so each sees the other local devices as
-// remote devices too; the plain remotes fill each view up to 32.
-SimConfig BenchNetwork(int adapters) {
-  SimConfig config;
-  for (int i = 0; i < adapters; ++i) {
-    SimAdapterConfig adapter;
-    adapter.name = "sim" + std::to_string(i);
-    adapter.mac = {0x02, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(i + 1)};
-    SimDeviceConfig local;
-    local.mac = BenchMac(0, static_cast<uint8_t>(i + 1));
-    local.password = "LOCALPASSWORD";
-    adapter.local = local;
-    config.adapters.push_back(adapter);
-  }
-  for (int i = 0; i < kDevicesSeen - (adapters - 1); ++i) {
-    SimDeviceConfig remote;
-    remote.mac = BenchMac(1, static_cast<uint8_t>(i + 1));
-    remote.password = "REMOTEPASSWORD";
-    remote.rateMbps = 2.0 + i % 12;
-    config.remotes.push_back(remote);
-  }
-  return config;
-}
+using bench::BenchNetwork;
+using bench::kDevicesSeen;
 
 // Answers the engine's boxes at once (the engine thread still waits for the window thread).
 class AnsweringPresenter : public NoticePresenter {
