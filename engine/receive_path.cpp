@@ -19,10 +19,32 @@ uint32_t ElapsedSince(uint32_t start) {
   return TickCount() - start;
 }
 
+// A management frame whose sender is no station address (all zero, or with the group bit set) is
+// forged or broken: read as a reply it would make a device of that address, a poll target or the
+// local device. It is handed back unread, like a frame that never arrived.
+bool FromStation(const FrameReader& frame) {
+  const uint8_t* source = frame.Mac(kSourceField);
+  return source != nullptr && IsStationMac(source);
+}
+
+// The next received frame on the adapter that is not a forged management frame, or nullptr.
+// At most one receive ring of forged frames is passed over per call, so a flood of them cannot
+// hold the thread.
+ReceiveRecord* TakeStationFrame(int adapter) {
+  for (int skipped = 0; skipped < kReceiveSlotCount; ++skipped) {
+    ReceiveRecord* record = TakeReceivedFrame(adapter);
+    if (record == nullptr) return nullptr;
+    const FrameReader frame(record->frame, record->length);
+    if (!frame.IsManagement() || FromStation(frame)) return record;
+    RepostReceive(record);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ReceiveRecord* TakeAndScreen(int adapter) {
-  ReceiveRecord* record = TakeReceivedFrame(adapter);
+  ReceiveRecord* record = TakeStationFrame(adapter);
   if (record == nullptr) return nullptr;
   // A field the frame is too short to hold is absent.
   const FrameReader frame(record->frame, record->length);

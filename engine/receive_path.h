@@ -10,6 +10,7 @@
 namespace qs {
 
 // The next received frame on adapter `adapter`, screened, or nullptr. The caller reposts it.
+// Management frames whose source is no station address (IsStationMac) are passed over unread.
 ReceiveRecord* TakeAndScreen(int adapter);
 // True when a reply that can only come from the local device arrived within the time-out.
 bool WaitLocalReply(int adapter, uint32_t timeoutMs);

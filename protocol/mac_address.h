@@ -26,6 +26,11 @@ inline bool MacIsSet(const uint8_t* mac) {
     if (mac[i] != 0) return true;
   return false;
 }
+// True for an address one station can own: set, and with the group (multicast) bit clear. Only
+// such an address may name a device; the all-zero and group addresses are never a frame's sender.
+inline bool IsStationMac(const uint8_t* mac) {
+  return MacIsSet(mac) && (mac[0] & 0x01) == 0;
+}
 
 // The address stored at `bytes` as a value.
 inline MacAddress MacAt(const uint8_t* bytes) {

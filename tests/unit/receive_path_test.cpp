@@ -20,6 +20,8 @@ const Bytes kLocal = Mac("00:B0:52:00:00:11");
 const Bytes kRemoteA = Mac("00:B0:52:00:00:AA");
 const Bytes kRemoteB = Mac("00:B0:52:00:00:BB");
 const Bytes kBroadcast = Mac("FF:FF:FF:FF:FF:FF");
+const Bytes kZero = Mac("00:00:00:00:00:00");
+const Bytes kGroup = Mac("01:00:5E:00:00:01");
 
 Bytes MacOf(const uint8_t* p) {
   return Bytes(p, p + 6);
@@ -128,6 +130,61 @@ TEST_F(ReceivePathTest, ScreeningCasesByType) {
     EXPECT_EQ(MacIsSet(Adapter(0).localMac), c.local);
     EXPECT_EQ(Adapter(0).paramsValid, c.paramsValid ? 1 : 0);
   }
+}
+
+TEST_F(ReceivePathTest, SendersThatAreNoStationAreNeverTheLocalDevice) {
+  struct Case {
+    const char* name;
+    Bytes frame;
+  };
+  const Case cases[] = {
+      {"group address to itself", MgmtFrame(kGroup, kGroup, 0x08, 0)},
+      {"zero address to itself", MgmtFrame(kZero, kZero, 0x08, 0)},
+      {"statistics reply of kind 1 from zero", MgmtFrame(kHost0, kZero, 0x1A, 187, {0x01})},
+      {"type 0x1E from a group address", MgmtFrame(kHost0, kGroup, 0x1E, 1, {0x00})},
+      {"type 0x1E from broadcast", MgmtFrame(kHost0, kBroadcast, 0x1E, 1, {0x00})},
+      {"parameter block of kind 1 from zero",
+       MgmtFrame(kHost0, kZero, 0x19, 0x33, Bytes(51, 0x01))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The forged frame is passed over: the next genuine one is what the caller gets.
+    backend->Queue("eth0", c.frame);
+    backend->Queue("eth0", MgmtFrame(kHost0, kRemoteA, 0x08, 0));
+    ReceiveRecord* record = TakeAndScreen(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(MacOf(record->frame + 6), kRemoteA);
+    RepostReceive(record);
+    EXPECT_EQ(Adapter(0).localPresent, 0);
+    EXPECT_FALSE(MacIsSet(Adapter(0).localMac));
+    EXPECT_EQ(Adapter(0).paramsValid, 0);
+    EXPECT_EQ(Engine().localReplySeen, 0);
+  }
+  EXPECT_TRUE(backend->SentOfType(0x19).empty());
+  EXPECT_EQ(TakeAndScreen(0), nullptr);
+}
+
+TEST_F(ReceivePathTest, WaitsForAnySenderSkipTheForgedOnes) {
+  std::memcpy(SelectedAdapter().localMac, kLocal.data(), 6);
+  for (const Bytes& forged : {kZero, kBroadcast, kGroup})
+    backend->Queue("eth0", MgmtFrame(kHost0, forged, 0x08, 0));
+  backend->Queue("eth0", MgmtFrame(kHost0, kRemoteA, 0x08, 0));
+  Bytes mac = kBroadcast;
+  EXPECT_TRUE(WaitPollReply(mac.data(), true));
+  EXPECT_EQ(mac, kRemoteA);
+
+  for (const Bytes& forged : {kZero, kBroadcast, kGroup})
+    backend->Queue("eth0", MgmtFrame(kHost0, forged, 0x06, 0));
+  backend->Queue("eth0", MgmtFrame(kHost0, kRemoteB, 0x06, 0));
+  mac = kBroadcast;
+  int result = 0;
+  EXPECT_TRUE(WaitKeyConfirm(mac.data(), result));
+  EXPECT_EQ(mac, kRemoteB);
+
+  // Polling the zero address itself finds nothing: its forged reply is never read.
+  backend->Queue("eth0", MgmtFrame(kHost0, kZero, 0x08, 0));
+  mac = kZero;
+  EXPECT_FALSE(WaitPollReply(mac.data(), false));
 }
 
 TEST_F(ReceivePathTest, ShortFrameIsNeverReadWithTheBytesOfAnEarlierOne) {

@@ -502,6 +502,30 @@ TEST_F(ProcessRepliesTest, FrameOfAnotherEthertypeEndsThePass) {
   EXPECT_NE(FindRemoteDevice(kRemoteB.data()), nullptr);
 }
 
+TEST_F(ProcessRepliesTest, ForgedSendersBecomeNoDeviceAndLeaveTheLocalDeviceAlone) {
+  const Bytes forged[] = {test::Mac("00:00:00:00:00:00"), test::Mac("FF:FF:FF:FF:FF:FF"),
+                          test::Mac("01:00:5E:00:00:01"), test::Mac("33:33:00:00:00:01")};
+  for (const Bytes& mac : forged) {
+    Queue(Frame(mac, 0x08, 0, {}));
+    Queue(VersionReply(mac, false, 0, 3, 9, "forged", "forged"));
+  }
+  Queue(Frame(kRemoteA, 0x08, 0, {}));
+  ProcessReplies();
+  EXPECT_EQ(Bytes(Slot(0).mac, Slot(0).mac + 6), kRemoteA);
+  for (int i = 1; i < kRemoteSlots; ++i) {
+    EXPECT_FALSE(MacIsSet(Slot(i).mac)) << i;
+    EXPECT_EQ(Slot(i).present, 0) << i;
+  }
+  EXPECT_EQ(Bytes(SelectedAdapter().localMac, SelectedAdapter().localMac + 6), kLocal);
+  EXPECT_EQ(Engine().localVersionSeen, 0);
+
+  // No zero-filled slot drags the local average down (to 6.24 Mbps with a forged one).
+  Queue(StatsReply({{kRemoteA, 420, 0, 0}}));
+  ProcessReplies();
+  EXPECT_NEAR(Slot(0).stats.current, 11.3047, 0.00005);
+  EXPECT_NEAR(SelectedTable().localStats.current, 12.7749, 0.00005);
+}
+
 TEST_F(ProcessRepliesTest, PassSleepsOneMillisecondPerFrame) {
   for (int i = 0; i < 5; ++i) Queue(Frame(kRemoteA, 0x08, 0, {}));
   uint64_t start = clock.NowMs();
