@@ -7,6 +7,7 @@
 
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
+#include "platform/safe_file.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 
@@ -61,7 +62,8 @@ void ScanTrace(bool keepOpen) {
   char timeText[32];
   LocalTimeText(timeText);
   if (g_scanLog == nullptr) {
-    g_scanLog = std::fopen("scan.log", "w");
+    // Every run starts a new file, made private and put in place of whatever had the name.
+    g_scanLog = CreatePrivateStream("scan.log");
     if (g_scanLog == nullptr) return;
     std::fprintf(g_scanLog, "%s", timeText);
     std::fputs("\tdevice\t\t\tpresent\tmissesTillDrop\n\n", g_scanLog);
@@ -107,7 +109,7 @@ int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {
     if (*c == '/') *c = '_';
 
   int n = 0;
-  if (std::FILE* in = std::fopen(fileName, "r")) {
+  if (std::FILE* in = OpenPlainFileForReading(fileName)) {
     while (n < kMaxLinesRead && std::fgets(lines[n], kLineSize, in) != nullptr) ++n;
     std::fclose(in);
   }
@@ -128,15 +130,15 @@ int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {
     used += 3;
   }
 
-  std::FILE* out = std::fopen(fileName, "w");
-  if (out == nullptr) return 0;
   // Past 20 lines only the newest 18 old lines stay: whole records, the newest last.
   const int firstKept = n < kLinesBeforeShortening ? 0 : n - kOldLinesKept;
-  for (int i = firstKept; i < n; ++i) std::fputs(lines[i], out);
+  std::string text;
+  for (int i = firstKept; i < n; ++i) text += lines[i];
   // The time text ends with its own line feed: an empty line follows the time line.
-  std::fprintf(out, "Time %s\n", timeText);
-  std::fprintf(out, "%s\n", marker);
-  std::fclose(out);
+  text += std::string("Time ") + timeText + "\n";
+  text += std::string(marker) + "\n";
+  // A new private file replaces the old one, never written through a link planted in its place.
+  if (!ReplacePrivateFile(fileName, text)) return 0;
   return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "frontend/startup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
+#include "platform/safe_file.h"
 #include "platform/user_notice.h"
 #include "sim/sim_config.h"
 #include "store/branding_profile.h"
@@ -43,12 +43,9 @@ bool FolderWritable(std::string& error) {
 std::string PrepareDataFolder(const StartupOptions& options, bool writes) {
   const std::string& dir = options.dataDir;
   if (!dir.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-      std::filesystem::create_directories(dir, ec);
-      if (ec) return "cannot create the data folder " + dir + ": " + ec.message();
-      ::chmod(dir.c_str(), 0700);
-    }
+    // Missing folders are made private from the start (mode 0700), parents included.
+    std::string error;
+    if (!CreatePrivateFolders(dir, error)) return "cannot create the data folder " + error;
     if (::chdir(dir.c_str()) != 0)
       return "cannot use the data folder " + dir + ": " + std::strerror(errno);
   }

@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default -j "$(nproc)" --target quillstream quillstream-cli quillstream-sim pictures
 data=${QS_DATA_DIR:-$HOME/.local/share/quillstream}
-mkdir -p "$data"
+# Private from the start: the folder and any parent made with it are 0700.
+(umask 077 && mkdir -p "$data")
 # The vendor list and our pictures; a file already in the data folder is kept.
 for file in resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp; do
   [ -f "$data/$(basename "$file")" ] || cp "$file" "$data/"

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
+
+#include "platform/safe_file.h"
 
 namespace qs {
 
@@ -27,56 +29,68 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool ReadDatabaseFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes,
-                      bool& closeFailed) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+ReadOutcome ReadDatabaseFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes,
+                             bool& closeFailed, std::string& reason) {
+  reason.clear();
+  // O_NONBLOCK: a FIFO under the name must not hold the program at start-up.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::Missing;
+    reason = std::strerror(errno);
+    return ReadOutcome::Unreadable;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    reason = std::strerror(errno);
+  else if (S_ISDIR(info.st_mode))
+    reason = std::strerror(EISDIR);
+  else if (!S_ISREG(info.st_mode))
+    reason = "it is not a regular file";
+  if (!reason.empty()) {
+    ::close(fd);
+    return ReadOutcome::Unreadable;
+  }
   bytes.assign(limit, 0);
   size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      reason = std::strerror(errno);
+      ::close(fd);
+      return ReadOutcome::Unreadable;
+    }
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   bytes.resize(got);
   closeFailed = ::close(fd) != 0;
-  return true;
+  return ReadOutcome::Read;
 }
 
 WriteOutcome WriteDatabaseFile(const std::string& name,
                                const std::function<std::vector<uint8_t>()>& image) {
-  std::string temp = name + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return WriteOutcome::NotStarted;
-  ::fchmod(fd, 0600);
-  if (!WriteAll(fd, image())) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+  PrivateTemp temp = CreatePrivateTemp(name);
+  if (temp.fd < 0) return WriteOutcome::NotStarted;
+  if (!WriteAll(temp.fd, image())) {
+    DiscardTemp(temp);
     return WriteOutcome::WriteFailed;
   }
-  const bool flushed = ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !flushed || ::rename(temp.c_str(), name.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return WriteOutcome::NotReplaced;
-  }
-  return WriteOutcome::Written;
+  return PutInPlace(temp, name) ? WriteOutcome::Written : WriteOutcome::NotReplaced;
 }
 
 // Copied whole from the file itself: the load reads no more than the largest usable file, but
 // the copy must keep everything. An empty file holds nothing worth keeping and would only
 // replace an earlier copy.
 void KeepBadCopy(const std::string& name) {
-  const int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return;
   const std::string copy = name + ".bad";
-  const std::string temp = copy + ".tmp";
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) {
+  PrivateTemp out = CreatePrivateTemp(copy);
+  if (out.fd < 0) {
     ::close(in);
     return;
   }
-  ::fchmod(out, 0600);
   uint8_t buffer[16384];
   size_t copied = 0;
   bool ok = true;
@@ -87,7 +101,7 @@ void KeepBadCopy(const std::string& name) {
     if (got <= 0) break;
     size_t done = 0;
     while (ok && done < static_cast<size_t>(got)) {
-      const ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got) - done);
+      const ssize_t n = ::write(out.fd, buffer + done, static_cast<size_t>(got) - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
         ok = false;
@@ -98,9 +112,10 @@ void KeepBadCopy(const std::string& name) {
     copied += done;
   }
   ::close(in);
-  ok = ok && copied > 0 && ::fsync(out) == 0;
-  if (::close(out) == 0 && ok && ::rename(temp.c_str(), copy.c_str()) == 0) return;
-  ::unlink(temp.c_str());
+  if (ok && copied > 0)
+    PutInPlace(out, copy);
+  else
+    DiscardTemp(out);
 }
 
 void SetDatabaseWriter(DatabaseWriter writer) {

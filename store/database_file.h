@@ -1,6 +1,6 @@
 // The database file on disk: read whole (up to the largest usable size), written atomically
-// (a temporary file of mode 0600, flushed and renamed over the old one), and an unreadable file
-// kept as "<name>.bad".
+// (a new temporary file of mode 0600, flushed and renamed over the old one), and an unreadable
+// file kept as "<name>.bad".
 #pragma once
 
 #include <sys/types.h>
@@ -13,10 +13,16 @@
 
 namespace qs {
 
-// Reads at most `limit` bytes; a read error ends the data like an end of file. False when the
-// file cannot be opened; `closeFailed` reports an error on closing.
-bool ReadDatabaseFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes,
-                      bool& closeFailed);
+enum class ReadOutcome {
+  Read,        // the file's bytes are in `bytes`
+  Missing,     // there is no file of that name: a first run
+  Unreadable,  // it exists but cannot be opened or read; `reason` says why
+};
+
+// Reads at most `limit` bytes. Anything but a regular file (a folder, a device) is unreadable;
+// `closeFailed` reports an error on closing.
+ReadOutcome ReadDatabaseFile(const std::string& name, size_t limit, std::vector<uint8_t>& bytes,
+                             bool& closeFailed, std::string& reason);
 
 enum class WriteOutcome {
   Written,
@@ -29,7 +35,8 @@ enum class WriteOutcome {
 WriteOutcome WriteDatabaseFile(const std::string& name,
                                const std::function<std::vector<uint8_t>()>& image);
 
-// Keeps the file beside it as "<name>.bad" (0600), copied whole; an empty file is not kept.
+// Keeps the file beside it as "<name>.bad" (0600), copied whole into a new file that then
+// replaces the old copy; an empty file is not kept.
 void KeepBadCopy(const std::string& name);
 
 // How WriteDatabaseFile writes to its temporary file, like write(2). Tests install one that fails

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "engine/model/device_model.h"
@@ -37,6 +38,7 @@ DeviceDatabase MakeInitialDatabase() {
 
 DeviceDatabase g_database = MakeInitialDatabase();
 DatabaseListHooks g_hooks;
+bool g_savesRefused = false;
 
 void Tell(const char* text, const char* caption, NoticeIcon icon) {
   Notice().MessageBox(nullptr, text, caption, icon, NoticeButtons::Ok);
@@ -47,6 +49,18 @@ void Tell(const char* text, const char* caption, NoticeIcon icon) {
 void DatabaseFailure(const std::string& name, bool unreadable) {
   Tell(kDatabaseError, "Problem Occurred", NoticeIcon::Warning);
   if (unreadable) KeepBadCopy(name);
+}
+
+// A database file that exists but cannot be read holds the user's names and passwords all the
+// same: nothing is saved over it for the rest of the run, and the user is told so once.
+void RefuseSaves(const std::string& name, const std::string& reason) {
+  if (g_savesRefused) return;
+  g_savesRefused = true;
+  std::error_code ignored;
+  const std::string path = std::filesystem::absolute(name, ignored).string();
+  const std::string text = "The database file \"" + path + "\" cannot be read: " + reason +
+                           ".\nNothing is saved over it in this run.";
+  Tell(text.c_str(), "Problem Occurred", NoticeIcon::Error);
 }
 
 void ApplyLayoutToList() {
@@ -65,6 +79,7 @@ DeviceDatabase& Database() {
 
 void ResetDatabaseState() {
   g_database = MakeInitialDatabase();
+  g_savesRefused = false;
 }
 
 std::string DatabaseFileName() {
@@ -92,7 +107,10 @@ void LoadDatabase() {
   const std::string name = DatabaseFileName();
   std::vector<uint8_t> bytes;
   bool closeFailed = false;
-  if (!ReadDatabaseFile(name, kLargestFile, bytes, closeFailed)) {
+  std::string reason;
+  const ReadOutcome read = ReadDatabaseFile(name, kLargestFile, bytes, closeFailed, reason);
+  if (read != ReadOutcome::Read) {
+    if (read == ReadOutcome::Unreadable) RefuseSaves(name, reason);
     ResetDatabase();
     ApplyLayoutToList();
     return;
@@ -101,6 +119,7 @@ void LoadDatabase() {
   if (outcome.oldVersion) {
     ResetDatabase();
     Tell(kReadingTrouble, "Attention!", NoticeIcon::Warning);
+    KeepBadCopy(name);
     return;
   }
   if (outcome.countRefused) Tell(kReadingTrouble, "Problem Occurred", NoticeIcon::Warning);
@@ -113,7 +132,7 @@ void LoadDatabase() {
 }
 
 void SaveDatabase() {
-  if (g_database.count == 0) return;
+  if (g_database.count == 0 || g_savesRefused) return;
   const std::string name = DatabaseFileName();
   const WriteOutcome outcome = WriteDatabaseFile(name, [] {
     if (g_hooks.readLayout) g_hooks.readLayout(g_database.columnOrder, g_database.columnWidths);

@@ -39,7 +39,7 @@ struct DeviceDatabase {
 
 // The one process-wide database.
 DeviceDatabase& Database();
-// Back to program start: no entries, layout 0..4 with widths -2, sort settings 0.
+// Back to program start: no entries, layout 0..4 with widths -2, sort settings 0, saves allowed.
 void ResetDatabaseState();
 
 // "<productName>.data" in the current directory ('/' in the product name becomes '_', so the
@@ -51,11 +51,14 @@ constexpr size_t DatabaseFileSize(int count) {
 }
 
 // Replaces tables, selected adapter, entries, layout and sort settings with the file's and applies
-// the layout to the device list. A file that cannot be read completely is left as it is and
-// copied to "<name>.bad"; what was read before the fault stays in memory.
+// the layout to the device list. A file that cannot be read completely, or of an older version,
+// is left as it is and copied to "<name>.bad"; what was read before the fault stays in memory.
+// Only a missing file is a first run: one that exists but cannot be opened or read gives defaults,
+// a message naming the file and the reason, and no save for the rest of the run.
 void LoadDatabase();
 // Writes the whole state to a temporary file (mode 0600) that is flushed and renamed over the
-// database, so a failed or interrupted save leaves the previous file intact. No entries: no save.
+// database, so a failed or interrupted save leaves the previous file intact. No entries, or a
+// database file found unreadable in this run: no save.
 void SaveDatabase();
 // Default tables ("HomePlug" networks), no entries, adapter 0; entries array and layout untouched.
 void ResetDatabase();

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr const char* kFile = "Test Utility.data";
 constexpr const char* kReadingTrouble =
     "Unexpected condition reading database. Attempting to recover.";
 constexpr const char* kDatabaseError = "Unexpected error in database.";
+constexpr uid_t kOtherUser = 65534;  // nobody
 
 // Offsets of the file format.
 constexpr size_t kTablesAt = 8;
@@ -121,6 +124,21 @@ class DeviceDatabaseTest : public test::Fixture {
     ResetDatabaseState();
     Profile() = BrandingProfile{};
     std::snprintf(Profile().productName, sizeof Profile().productName, "Test Utility");
+  }
+
+  // The message about a database file that exists but cannot be read.
+  std::string Unreadable(const std::string& reason) const {
+    return "Problem Occurred: The database file \"" + (scratch / kFile).string() +
+           "\" cannot be read: " + reason + ".\nNothing is saved over it in this run.";
+  }
+
+  // The names in the scratch folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::vector<std::string> Texts() const {
@@ -301,6 +319,8 @@ TEST_F(DeviceDatabaseTest, OlderVersionGivesDefaultsAndAttentionWithoutLayout) {
   EXPECT_STREQ(Engine().tables[0].networkName, "HomePlug");
   EXPECT_TRUE(view.applied.empty());
   EXPECT_EQ(ReadFile(kFile), TwoEntryFile(305));
+  // Kept like any file that cannot be read: the next save replaces the original.
+  EXPECT_EQ(ReadFile(std::string(kFile) + ".bad"), TwoEntryFile(305));
 }
 
 TEST_F(DeviceDatabaseTest, NewerVersionIsReadNormally) {
@@ -460,6 +480,111 @@ TEST_F(DeviceDatabaseTest, SaveThatCannotReplaceTheFileSaysSo) {
                          "recover."});
   EXPECT_EQ(notice.messages[0].icon, NoticeIcon::Error);
   EXPECT_TRUE(std::filesystem::is_directory(kFile));
+}
+
+// Only a missing file is a first run. One that exists but cannot be opened or read is named with
+// the reason, once, and nothing is saved over it for the rest of the run.
+TEST_F(DeviceDatabaseTest, DatabaseThatCannotBeReadIsNeverSavedOver) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder of that name",
+       [] { std::filesystem::create_directory(std::filesystem::path(kFile)); }, "Is a directory"},
+      {"a named pipe", [] { ASSERT_EQ(::mkfifo(kFile, 0600), 0); }, "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDatabaseState();
+    notice.messages.clear();
+    c.make();
+    LoadDatabase();
+    EXPECT_EQ(Texts(), std::vector<std::string>{Unreadable(c.reason)});
+    EXPECT_EQ(notice.messages[0].icon, NoticeIcon::Error);
+    EXPECT_EQ(Database().count, 0);
+    EXPECT_STREQ(Engine().tables[0].networkName, "HomePlug");
+
+    FillEntries(2);
+    SaveDatabase();
+    LoadDatabase();  // said once
+    FillEntries(2);
+    SaveDatabase();
+    EXPECT_EQ(notice.messages.size(), 1u);
+    EXPECT_EQ(Names(), std::vector<std::string>{kFile});
+    EXPECT_FALSE(std::filesystem::is_regular_file(kFile));
+    std::filesystem::remove(kFile);
+  }
+}
+
+// The file belongs to this user with mode 0600 and the run is another user's (after a run under
+// sudo, say) in a folder that user may write: loading is refused, and so is any save.
+TEST_F(DeviceDatabaseTest, DatabaseOfAnotherUserIsNeitherReadNorReplaced) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "SKIPPED: running as another user needs root to switch to uid " << kOtherUser;
+  const Bytes file = TwoEntryFile();
+  WriteFile(kFile, file);
+  ASSERT_EQ(::chmod(kFile, 0600), 0);
+  ASSERT_EQ(::chown(scratch.c_str(), kOtherUser, kOtherUser), 0);
+  const std::string expected = Unreadable("Permission denied");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) _exit(2);
+    LoadDatabase();
+    const bool told = Texts() == std::vector<std::string>{expected};
+    FillEntries(3);
+    SaveDatabase();
+    _exit(told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "cannot switch to uid " << kOtherUser;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user was not told: " << expected;
+  EXPECT_EQ(ReadFile(kFile), file);
+  EXPECT_EQ(Names(), std::vector<std::string>{kFile});
+}
+
+// A damaged database is copied to "<name>.bad" as a new private file: a link planted under that
+// name is replaced, not written through, and a file someone else prepared is not reused.
+TEST_F(DeviceDatabaseTest, BadCopyIsANewPrivateFileWhateverStoodUnderItsName) {
+  const std::string bad = std::string(kFile) + ".bad";
+  Bytes damaged = TwoEntryFile();
+  damaged.resize(kEntriesAt + 10);
+  const Bytes target = {'k', 'e', 'e', 'p'};
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link to another file", [&] { std::filesystem::create_symlink("target", bad); }},
+      {"a dangling link", [&] { std::filesystem::create_symlink("nowhere", bad); }},
+      {"a world-readable file",
+       [&] {
+         WriteFile(bad, {1});
+         ASSERT_EQ(::chmod(bad.c_str(), 0644), 0);
+       }},
+      {"the old fixed temporary name as a link",
+       [&] { std::filesystem::create_symlink("target", bad + ".tmp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+      std::filesystem::remove(entry.path());
+    WriteFile("target", target);
+    WriteFile(kFile, damaged);
+    c.plant();
+    LoadDatabase();
+    EXPECT_EQ(ReadFile("target"), target);
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(bad)));
+    EXPECT_EQ(ReadFile(bad), damaged);
+    struct stat info {};
+    ASSERT_EQ(::stat(bad.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 TEST_F(DeviceDatabaseTest, NameLookupIsExactAndCaseSensitive) {

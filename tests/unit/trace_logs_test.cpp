@@ -1,11 +1,13 @@
 #include "diagnostics/trace_logs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +197,52 @@ TEST_F(TraceLogsTest, LongOldLinesArriveInPiecesAndReadingStopsAtFortyEight) {
   ASSERT_EQ(lines.size(), 21u);
   EXPECT_EQ(lines[0], "x27");
   EXPECT_EQ(lines[17], "x44");
+}
+
+// Both logs lie in a folder others may write: whatever stands under a log's name (a link to
+// another file, a file someone else prepared) is replaced by a new private file, never written
+// through or reused, and a linked file is never read into the dump log.
+TEST_F(TraceLogsTest, LogsAreNewPrivateFilesWhateverStoodUnderTheirNames) {
+  const std::string secret = "secret line\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& log)> plant;
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [](const std::string& log) { std::filesystem::create_symlink("target", log); }},
+      {"a world-readable file",
+       [this](const std::string& log) {
+         WriteFile(log, {'o', 'l', 'd', '\n'});
+         ASSERT_EQ(::chmod(log.c_str(), 0666), 0);
+       }},
+  };
+  Engine().adapterCount = 1;
+  Profile().diagnosticsLevel = 20;
+  const auto block = Block();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+      std::filesystem::remove(entry.path());
+    CloseScanTrace();
+    WriteFile("target", std::vector<uint8_t>(secret.begin(), secret.end()));
+    c.plant("scan.log");
+    c.plant("Quill Test.log");
+    TraceScanState();
+    AppendMemoryDump(kDumpEeprom, block.data(), 50);
+
+    EXPECT_EQ(Text("target"), secret);
+    for (const char* log : {"scan.log", "Quill Test.log"}) {
+      SCOPED_TRACE(log);
+      ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+      struct stat info {};
+      ASSERT_EQ(::stat(log, &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u);
+      EXPECT_EQ(Text(log).find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(Lines("scan.log").at(1), "\tdevice\t\t\tpresent\tmissesTillDrop");
+    EXPECT_EQ(Lines("Quill Test.log").back().substr(0, 10), "**EEPROM**");
+  }
 }
 
 TEST_F(TraceLogsTest, ProductNameCannotLeadTheLogOutOfTheWorkingDirectory) {

@@ -1,0 +1,110 @@
+#include "platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qs {
+
+namespace {
+
+// Makes `folder` with mode 0700 unless it exists; 0 when it is a folder now, else the reason.
+int MakeFolder(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT) return errno;
+    if (::mkdir(folder.c_str(), 0700) == 0) return 0;
+    // Made by someone else in the meantime: it counts if it is a folder.
+    if (errno != EEXIST || ::stat(folder.c_str(), &info) != 0) return errno;
+  }
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+PrivateTemp CreatePrivateTemp(const std::string& name) {
+  PrivateTemp temp;
+  temp.path = name + ".XXXXXX";
+  // mkostemp creates with O_EXCL and mode 0600; the fchmod only guards against an odd umask.
+  temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
+  if (temp.fd >= 0) ::fchmod(temp.fd, 0600);
+  return temp;
+}
+
+bool PutInPlace(PrivateTemp& temp, const std::string& name) {
+  const bool flushed = ::fsync(temp.fd) == 0;
+  const bool closed = ::close(temp.fd) == 0;
+  temp.fd = -1;
+  if (flushed && closed && ::rename(temp.path.c_str(), name.c_str()) == 0) return true;
+  const int reason = errno;
+  ::unlink(temp.path.c_str());
+  errno = reason;
+  return false;
+}
+
+void DiscardTemp(PrivateTemp& temp) {
+  if (temp.fd >= 0) ::close(temp.fd);
+  temp.fd = -1;
+  ::unlink(temp.path.c_str());
+}
+
+bool ReplacePrivateFile(const std::string& name, const std::string& text) {
+  PrivateTemp temp = CreatePrivateTemp(name);
+  if (temp.fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(temp.fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      DiscardTemp(temp);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return PutInPlace(temp, name);
+}
+
+std::FILE* CreatePrivateStream(const std::string& name) {
+  PrivateTemp temp = CreatePrivateTemp(name);
+  if (temp.fd < 0) return nullptr;
+  if (::rename(temp.path.c_str(), name.c_str()) != 0) {
+    DiscardTemp(temp);
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(temp.fd, "w");
+  if (stream == nullptr) ::close(temp.fd);
+  return stream;
+}
+
+std::FILE* OpenPlainFileForReading(const std::string& name) {
+  // O_NONBLOCK keeps a planted FIFO from blocking the open; it does nothing to a regular file.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  std::FILE* stream = nullptr;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) stream = ::fdopen(fd, "r");
+  if (stream == nullptr) ::close(fd);
+  return stream;
+}
+
+bool CreatePrivateFolders(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "no folder named";
+    return false;
+  }
+  // Each leading part of the path that names a folder, the whole path last.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    const int reason = part.back() == '/' ? 0 : MakeFolder(part);
+    if (reason != 0) {
+      error = part + ": " + std::strerror(reason);
+      return false;
+    }
+    if (end == std::string::npos) return true;
+  }
+}
+
+}  // namespace qs
