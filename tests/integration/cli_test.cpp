@@ -386,6 +386,38 @@ TEST_F(CliTest, BadInputGetsAClearMessageAndLosesNoFile) {
   EXPECT_EQ(Slurp(DatabasePath()), before);
 }
 
+// After a run under sudo the database belongs to root (0600); the user's next run cannot read
+// it. It is named with the reason and never replaced, although the user may write the folder.
+TEST_F(CliTest, ADatabaseTheUserCannotReadIsNeverReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "SKIPPED: running as another user (uid 65534) needs root";
+  if (!test::OnPath("setpriv")) GTEST_SKIP() << "SKIPPED: setpriv is not installed";
+  ASSERT_EQ(Sim({"scan"}).code, 0);
+  const std::string before = Slurp(DatabasePath());
+  ASSERT_FALSE(before.empty());
+  // The folders are the other user's; root's lock file goes, the user makes their own.
+  for (const auto& entry : fs::directory_iterator(runtime_)) fs::remove_all(entry.path());
+  for (const fs::path& folder : {data_, runtime_})
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+
+  std::vector<std::string> args = {"setpriv", "--reuid", "65534",
+                                   "--regid", "65534",   "--clear-groups"};
+  for (const std::string& arg :
+       WithProgram({"--simulate", "--scan-period", "7", "--data-dir", data_.string(), "scan"}))
+    args.push_back(arg);
+  const Outcome run = test::RunCollecting(args, "", LockFolder());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("Problem Occurred: The database file \"" + DatabasePath().string() +
+                         "\" cannot be read: Permission denied.\nNothing is saved over it in "
+                         "this run."),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(Slurp(DatabasePath()) == before) << "the database was replaced";
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(data_))
+    if (entry.path().filename().string().starts_with("Quillstream Utility.data")) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 TEST_F(CliTest, NoLocalDeviceExitsWithThree) {
   const std::string noLocal = R"({"adapters": [{"name": "sim0", "mac": "02:51:4D:00:00:01"}]})";
   const Outcome run = Sim({"scan"}, "", noLocal);
