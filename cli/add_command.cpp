@@ -1,12 +1,15 @@
 // add NAME: the Add Device to Network dialog. The device password is read from standard input or
-// typed without echo.
+// typed without echo. With --json one object tells whether the device was added, and its MAC.
 #include <cstdio>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "platform/user_notice.h"
+#include "protocol/mac_text.h"
+#include "store/device_database.h"
 #include "ui/model/add_device_dialog.h"
 #include "ui/model/name_checks.h"
 #include "ui/model/password_dialog.h"
@@ -14,8 +17,9 @@
 namespace qs::cli {
 
 namespace {
-const char kAddDialog = 0;  // stands for the dialog as the owner of its messages
-}
+const char kAddDialog = 0;             // stands for the dialog as the owner of its messages
+constexpr size_t kStoredNameMax = 31;  // the entry keeps this much of the name
+}  // namespace
 
 int RunAdd(const std::string& name) {
   std::string password;
@@ -45,6 +49,15 @@ int RunAdd(const std::string& name) {
   if (!ConfirmAddDevice(&kAddDialog, state, name, password)) {
     CancelAddDevice(state);
     return kExitUsage;
+  }
+  if (Options().json) {
+    const std::string stored = name.substr(0, kStoredNameMax);
+    const int position = state.result != 0 ? FindEntryByName(stored.c_str()) : 0;
+    PrintJsonLine(
+        {{"name", stored},
+         {"added", state.result != 0},
+         {"mac", position > 0 ? nlohmann::json(MacText(Database().entries[position - 1].mac))
+                              : nlohmann::json()}});
   }
   return state.result != 0 ? kExitSuccess : kExitFailed;
 }

@@ -12,6 +12,7 @@
 #include "adapter/pcap_link.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "engine/detection.h"
@@ -42,17 +43,29 @@ bool EffectiveCapabilities(unsigned long long& bits) {
 
 nlohmann::json CheckPermission() {
   if (Options().simulate)
-    return {{"verdict", "not needed"}, {"detail", "--simulate sends no raw frames"}};
+    return {{"ok", true},
+            {"missing", nlohmann::json::array()},
+            {"verdict", "not needed"},
+            {"detail", "--simulate sends no raw frames"}};
   unsigned long long bits = 0;
   if (!EffectiveCapabilities(bits))
-    return {{"verdict", "unknown"}, {"detail", "/proc/self/status is not readable"}};
-  std::string missing;
-  if ((bits & (1ULL << kCapNetRaw)) == 0) missing += "CAP_NET_RAW";
-  if ((bits & (1ULL << kCapNetAdmin)) == 0)
-    missing += missing.empty() ? "CAP_NET_ADMIN" : " and CAP_NET_ADMIN";
+    return {{"ok", false},
+            {"missing", nlohmann::json::array()},
+            {"verdict", "unknown"},
+            {"detail", "/proc/self/status is not readable"}};
+  std::vector<std::string> missing;
+  if ((bits & (1ULL << kCapNetRaw)) == 0) missing.push_back("CAP_NET_RAW");
+  if ((bits & (1ULL << kCapNetAdmin)) == 0) missing.push_back("CAP_NET_ADMIN");
   if (missing.empty())
-    return {{"verdict", "ok"}, {"detail", "CAP_NET_RAW and CAP_NET_ADMIN are effective"}};
-  return {{"verdict", "missing " + missing}, {"fix", PermissionAdvice()}};
+    return {{"ok", true},
+            {"missing", missing},
+            {"verdict", "ok"},
+            {"detail", "CAP_NET_RAW and CAP_NET_ADMIN are effective"}};
+  const std::string names = missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
+  return {{"ok", false},
+          {"missing", missing},
+          {"verdict", "missing " + names},
+          {"fix", PermissionAdvice()}};
 }
 
 nlohmann::json SurveyJson() {
@@ -61,18 +74,22 @@ nlohmann::json SurveyJson() {
     std::vector<std::string> names;
     if (CurrentAdapterBackend() != nullptr) CurrentAdapterBackend()->Enumerate(names);
     for (const std::string& name : names)
-      list.push_back({{"interface", name}, {"verdict", "used (simulated)"}});
+      list.push_back({{"interface", name}, {"used", true}, {"verdict", "used (simulated)"}});
     return list;
   }
   if (!Options().interfaces.empty()) {
-    for (const std::string& name : Options().interfaces)
-      list.push_back({{"interface", name},
-                      {"verdict", IsEthernetInterface(name) ? "used (named with --interface)"
-                                                            : "not an Ethernet interface"}});
+    for (const std::string& name : Options().interfaces) {
+      const bool used = IsEthernetInterface(name);
+      list.push_back(
+          {{"interface", name},
+           {"used", used},
+           {"verdict", used ? "used (named with --interface)" : "not an Ethernet interface"}});
+    }
     return list;
   }
   for (const InterfaceVerdict& verdict : SurveyInterfaces())
     list.push_back({{"interface", verdict.name},
+                    {"used", verdict.use == InterfaceUse::Used},
                     {"verdict", verdict.use == InterfaceUse::Used
                                     ? std::string("used")
                                     : std::string("skipped: ") + InterfaceUseText(verdict.use)}});
@@ -85,10 +102,11 @@ nlohmann::json LocalDevicesJson(bool& anyFound) {
   const EngineState& engine = Engine();
   for (int i = 0; i < engine.adapterCount; ++i) {
     const LocalAdapter& adapter = engine.adapters[i];
-    nlohmann::json item = {{"adapter", FieldText(adapter.name)}};
+    nlohmann::json item = {{"adapter", FieldText(adapter.name)},
+                           {"found", adapter.localPresent != 0}};
     if (adapter.localPresent != 0) {
       item["verdict"] = "a local device answers";
-      item["kind"] = KindText(i);
+      item["kind"] = KindName(KindText(i));
       item["mac"] = MacText(adapter.localMac);
     } else {
       item["verdict"] = "no local device answered";
@@ -110,17 +128,22 @@ nlohmann::json LockJson() {
   std::string error;
   switch (ProbeInstanceLock(holder, error)) {
     case LockState::Taken:
-      return {{"path", InstanceLockPath()}, {"verdict", "free"}};
+      return {{"path", InstanceLockPath()}, {"state", "free"}, {"verdict", "free"}};
     case LockState::HeldElsewhere: {
       std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
-      return {{"path", InstanceLockPath()},
-              {"verdict", "held by " + who},
-              {"fix", "another copy is running; end it before scanning or changing the network"}};
+      nlohmann::json lock = {
+          {"path", InstanceLockPath()},
+          {"state", "held"},
+          {"verdict", "held by " + who},
+          {"fix", "another copy is running; end it before scanning or changing the network"}};
+      if (holder > 0) lock["holderPid"] = holder;
+      return lock;
     }
     case LockState::Unavailable:
       break;
   }
-  return {{"path", InstanceLockPath()}, {"verdict", "unavailable: " + error}};
+  return {
+      {"path", InstanceLockPath()}, {"state", "unavailable"}, {"verdict", "unavailable: " + error}};
 }
 
 void PrintCheck(const char* title, const nlohmann::json& check) {
@@ -142,6 +165,7 @@ int RunDoctor() {
   report["interfaces"] = SurveyJson();
   bool anyFound = false;
   report["localDevices"] = LocalDevicesJson(anyFound);
+  report["localDeviceFound"] = anyFound;
   const std::string problem = AccessProblem();
   if (!problem.empty()) report["accessProblem"] = problem;
   report["lock"] = LockJson();

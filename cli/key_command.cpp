@@ -1,9 +1,11 @@
-// key: the 8-byte key of a password read from standard input, as 16 hexadecimal digits.
+// key: the 8-byte key of a password read from standard input, as 16 hexadecimal digits (with
+// --json, as the "key" of an object).
 #include <cstdio>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "crypto/key_derivation.h"
@@ -17,8 +19,16 @@ int RunKey() {
     return kExitUsage;
   }
   const NetworkKey key = KeyOf(password.c_str());
-  for (uint8_t byte : key) std::printf("%02X", byte);
-  std::printf("\n");
+  std::string hex;
+  for (uint8_t byte : key) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    hex += digits;
+  }
+  if (Options().json)
+    PrintJsonLine({{"key", hex}});
+  else
+    std::printf("%s\n", hex.c_str());
   return kExitSuccess;
 }
 

@@ -1,17 +1,21 @@
 #include "cli/list_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "engine/model/device_model.h"
+#include "protocol/mac_text.h"
+#include "store/branding_profile.h"
+#include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/field_text.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
+#include "ui/model/password_cell.h"
 #include "ui/model/quality_grade.h"
-#include "ui/model/rate_text.h"
 
 namespace qs::cli {
 
@@ -35,6 +39,11 @@ void AppendTable(const std::vector<std::vector<std::string>>& table,
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(text);
   }
+}
+
+// A rate as the lists show it: two decimals.
+double Rounded(double mbps) {
+  return std::round(mbps * 100.0) / 100.0;
 }
 
 }  // namespace
@@ -71,51 +80,63 @@ void PrintMainPage(bool withScanState) {
   std::fflush(stdout);
 }
 
+std::string KindName(const std::string& kindText) {
+  const size_t first = kindText.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return kindText.substr(first, kindText.find_last_not_of(' ') - first + 1);
+}
+
+std::string PasswordState(const uint8_t mac[6]) {
+  const int position = FindEntryByMac(mac);
+  if (position == 0) return "notInDatabase";
+  const std::string stored = FieldText(Database().entries[position - 1].password);
+  if (stored.empty()) return "none";
+  if (stored.rfind(kPasswordCheckPrefix, 0) == 0) return "notDetected";
+  if (stored.rfind(kPasswordNotPrefix, 0) == 0) return "wrong";
+  return "entered";
+}
+
 nlohmann::json MainPageJson() {
   using nlohmann::json;
-  const MainPageLabels& labels = MainPageTexts();
   const EngineState& engine = Engine();
   json local = json::array();
   for (const LocalDeviceRow& row : LocalDeviceList())
     local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
-                     {"kind", row.kindText},
-                     {"mac", row.macText}});
+                     {"kind", KindName(row.kindText)},
+                     {"mac", row.macText},
+                     {"selected", row.position == engine.selectedAdapter}});
   json devices = json::array();
   const DeviceListModel& list = DeviceList();
   const int passwordCell = SubItemOf(DeviceColumn::Password);
+  const DeviceTable& table = SelectedTable();
   for (const DeviceRow& row : list.rows) {
-    const RemoteDevice& slot = SelectedTable().devices[row.slot];
+    const RemoteDevice& slot = table.devices[row.slot];
     devices.push_back({
         {"name", row.cells[0]},
-        {"mac", row.cells[1]},
-        {"rate", RateText(slot.stats.current)},
-        {"quality", QualityGrade(slot.stats.current, slot.kind)},
-        {"password", row.cells[passwordCell]},
+        {"mac", MacText(slot.mac)},
+        {"present", slot.present != 0},
         {"highSpeed", slot.kind == kKindHighSpeed},
-        {"rateMbps", slot.stats.current},
-        {"lowestMbps", slot.stats.lowest},
-        {"highestMbps", slot.stats.highest},
-        {"fails", slot.stats.fails},
-        {"drops", slot.stats.drops},
+        {"rateMbps", Rounded(slot.stats.current)},
+        {"lowestMbps", Rounded(slot.stats.lowest)},
+        {"highestMbps", Rounded(slot.stats.highest)},
+        {"quality", QualityGradeNumber(slot.stats.current, slot.kind)},
+        {"qualityText", QualityGrade(slot.stats.current, slot.kind)},
+        {"passwordState", PasswordState(slot.mac)},
+        {"passwordText", row.cells[passwordCell]},
         {"sent", slot.sent},
         {"misses", slot.misses},
+        {"fails", slot.stats.fails},
+        {"drops", slot.stats.drops},
         {"firmware", FieldText(slot.versionText)},
     });
   }
   return {{"time", static_cast<int64_t>(std::time(nullptr))},
+          {"connected", SelectedAdapter().localPresent != 0},
           {"localDevices", local},
-          {"connection", labels.connection},
-          {"scanState", labels.scanState},
-          {"networkType", labels.networkType},
-          {"deviceCount", labels.deviceCount},
-          {"presentCount", SelectedTable().presentCount},
+          {"autoscan", Profile().autoScan != 0},
+          {"privateNetwork", FieldText(table.networkName) != "HomePlug"},
+          {"deviceCount", table.presentCount},
           {"devices", devices}};
-}
-
-void PrintJsonLine(const nlohmann::json& object) {
-  const std::string text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
 }
 
 }  // namespace qs::cli

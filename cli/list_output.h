@@ -2,6 +2,7 @@
 // line, status labels, the device list in its sorted order) or as one JSON object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,11 +26,16 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
 // Prints MainPageLines on standard output.
 void PrintMainPage(bool withScanState);
 
-// The same as a JSON object, with each device's raw figures beside its cell texts.
+// The same as a JSON object: figures as numbers, states as booleans or fixed codes, the local
+// devices and the listed devices as objects (the schema is in the README).
 nlohmann::json MainPageJson();
 
-// Writes one JSON object on one line of standard output and flushes it. Texts that are not UTF-8
-// are written with replacement characters.
-void PrintJsonLine(const nlohmann::json& object);
+// A local device's kind text without the blanks the list's layout gives some (" High Speed").
+std::string KindName(const std::string& kindText);
+
+// The state of a device's stored password as a fixed code: "notInDatabase" (no entry), "none"
+// (nothing entered), "entered" (the password that last worked), "notDetected" (the device did not
+// answer its check) or "wrong" (the check failed).
+std::string PasswordState(const uint8_t mac[6]);
 
 }  // namespace qs::cli

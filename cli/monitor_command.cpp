@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/list_output.h"
 #include "cli/monitor_screen.h"
 #include "cli/session.h"

@@ -3,7 +3,9 @@
 // derives keys and checks the setup, on real adapters through libpcap or on the simulated
 // network. Message boxes become "caption: text" lines on standard error.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "cli/cli_notice.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "diagnostics/trace_logs.h"
+#include "frontend/user_paths.h"
 #include "platform/user_notice.h"
 #include "ui/model/device_list.h"
 
@@ -50,7 +54,9 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_flag("--capture-keys", options.captureKeys,
                "Keep the key bytes in the --capture file (it then holds secrets)");
-  app.add_flag("--json", options.json, "Print data as JSON");
+  app.add_flag("--json", options.json,
+               "Print data as JSON, one object per line; standard output then carries nothing "
+               "else");
   bool yes = false;
   bool no = false;
   CLI::Option* yesOption = app.add_flag("--yes", yes, "Answer every question with yes");
@@ -120,6 +126,14 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   options.simulate = simulate->count() > 0;
+  // The program changes into the data folder; the user's paths mean the starting folder.
+  qs::AnchorUserPaths(options);
+  if (reportFile != "-") reportFile = qs::PathFromStartFolder(reportFile);
+  if (options.json && !OpenJsonChannel()) {
+    std::fprintf(stderr, "quillstream-cli: cannot set up the JSON output: %s\n",
+                 std::strerror(errno));
+    return kExitFailed;
+  }
   options.answer = yes ? PresetAnswer::Yes : (no ? PresetAnswer::No : PresetAnswer::Ask);
   CliNotice notice(options.answer);
   qs::SetUserNotice(&notice);

@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/list_output.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "platform/user_notice.h"
 #include "protocol/mac_text.h"

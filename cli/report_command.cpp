@@ -1,16 +1,41 @@
-// report: one scan cycle, then the diagnostics report to a file or standard output.
+// report: one scan cycle, then the diagnostics report to a file or standard output. With --json
+// the report comes as the text of one JSON object, or the object names the file written.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "adapter/adapter_link.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "diagnostics/report.h"
 #include "platform/user_notice.h"
 
 namespace qs::cli {
+
+namespace {
+
+void CannotCreate() {
+  Notice().MessageBox(nullptr, "Unable to create a file.", "Problem Occurred", NoticeIcon::Error,
+                      NoticeButtons::Ok);
+}
+
+// The report as one text, for the JSON object; false when no memory stream could be made.
+bool ReportText(std::string& text) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &size);
+  if (memory == nullptr) return false;
+  WriteReportFile(memory);  // closes the stream, which leaves the text in the buffer
+  text.assign(buffer, size);
+  std::free(buffer);
+  return true;
+}
+
+}  // namespace
 
 int RunReport(const std::string& outputPath) {
   MainPageSession session;
@@ -22,15 +47,25 @@ int RunReport(const std::string& outputPath) {
   } else if (code >= 0) {
     return code;
   }
-  std::FILE* stream = outputPath.empty() || outputPath == "-" ? fdopen(dup(STDOUT_FILENO), "w")
-                                                              : std::fopen(outputPath.c_str(), "w");
+  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
+  if (Options().json && toStandardOutput) {
+    std::string text;
+    if (!ReportText(text)) {
+      CannotCreate();
+      return kExitFailed;
+    }
+    PrintJsonLine({{"report", text}});
+    return kExitSuccess;
+  }
+  std::FILE* stream =
+      toStandardOutput ? fdopen(dup(STDOUT_FILENO), "w") : std::fopen(outputPath.c_str(), "w");
   if (stream == nullptr) {
-    Notice().MessageBox(nullptr, "Unable to create a file.", "Problem Occurred", NoticeIcon::Error,
-                        NoticeButtons::Ok);
+    CannotCreate();
     return kExitFailed;
   }
   std::fflush(stdout);
   WriteReportFile(stream);
+  if (Options().json) PrintJsonLine({{"file", outputPath}});
   return kExitSuccess;
 }
 

@@ -4,6 +4,7 @@
 #include "adapter/adapter_link.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "protocol/mac_text.h"

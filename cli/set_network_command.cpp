@@ -1,13 +1,14 @@
 // set-network: the Privacy page's two buttons. The network name is the private network's
 // password, so it is read from standard input or typed without echo, never taken from the
-// command line; --public takes the public name "HomePlug".
+// command line; --public takes the public name "HomePlug". With --json one object tells the
+// outcome (every device's with --all).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/list_output.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "engine/model/device_model.h"
@@ -48,10 +49,11 @@ std::vector<Attempt> ClearNetworks() {
   return attempts;
 }
 
-// Gives the unmoved entries their network back; returns whether every entry was done.
-bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network) {
+// Gives the unmoved entries their network back and lists each entry's outcome (text lines, or
+// objects for the JSON result); returns whether every entry was done.
+bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
+                    nlohmann::json& devices) {
   bool all = true;
-  nlohmann::json devices = nlohmann::json::array();
   for (Attempt& attempt : attempts) {
     uint8_t mac[6];
     ParseMacText(attempt.mac, mac);
@@ -59,19 +61,27 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network) 
     DeviceEntry* entry = position > 0 ? &Database().entries[position - 1] : nullptr;
     const bool moved = entry != nullptr && FieldText(entry->network) == network;
     if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
+    if (!attempt.local && !moved) all = false;
     // A device joins only with its device password, which "verify" or "add" enters.
+    if (Options().json) {
+      const char* outcome = attempt.local             ? "localDevice"
+                            : moved                   ? "joined"
+                            : attempt.passwordEntered ? "notJoined"
+                                                      : "noPassword";
+      devices.push_back({{"name", attempt.name},
+                         {"mac", attempt.mac},
+                         {"local", attempt.local},
+                         {"joined", attempt.local || moved},
+                         {"outcome", outcome}});
+      continue;
+    }
     const char* outcome = attempt.local ? "local device, nothing sent"
                           : moved       ? "joined the network"
                           : attempt.passwordEntered
                               ? "did not join the network"
                               : "did not join the network (no password entered)";
-    if (!attempt.local && !moved) all = false;
-    if (Options().json)
-      devices.push_back({{"name", attempt.name}, {"mac", attempt.mac}, {"outcome", outcome}});
-    else
-      std::printf("%s  %s  %s\n", attempt.mac.c_str(), outcome, attempt.name.c_str());
+    std::printf("%s  %s  %s\n", attempt.mac.c_str(), outcome, attempt.name.c_str());
   }
-  if (Options().json) PrintJsonLine({{"devices", devices}, {"allJoined", all}});
   SaveDatabase();
   return all;
 }
@@ -103,10 +113,13 @@ int RunSetNetwork(bool allDevices, bool publicName) {
       &kPrivacyPage, name, allDevices ? PrivacyTarget::AllDevices : PrivacyTarget::LocalDeviceOnly,
       &result);
   bool success = placed && result != 0;
-  if (allDevices) {
-    const bool allJoined = ReportOutcomes(attempts, name);
-    success = placed && allJoined;
-  }
+  nlohmann::json devices = nlohmann::json::array();
+  if (allDevices) success = ReportOutcomes(attempts, name, devices) && placed;
+  if (Options().json)
+    PrintJsonLine({{"allDevices", allDevices},
+                   {"privateNetwork", FieldText(SelectedTable().networkName) != "HomePlug"},
+                   {"succeeded", success},
+                   {"devices", devices}});
   return success ? kExitSuccess : kExitFailed;
 }
 

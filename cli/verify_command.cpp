@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
@@ -59,7 +60,13 @@ int RunVerify(const std::string& macText) {
   const std::string cell =
       shown >= 0 ? DeviceList().rows[shown].cells[SubItemOf(DeviceColumn::Password)] : "";
   if (Options().json)
-    PrintJsonLine({{"mac", MacText(mac)}, {"outcome", outcome}, {"password", cell}});
+    PrintJsonLine({{"mac", MacText(mac)},
+                   {"outcome", state.result > 0    ? "verified"
+                               : state.result == 0 ? "wrongPassword"
+                                                   : "notDetected"},
+                   {"verified", state.result > 0},
+                   {"passwordState", PasswordState(mac)},
+                   {"passwordText", cell}});
   else
     std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());
   return state.result > 0 ? kExitSuccess : kExitFailed;

@@ -21,7 +21,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName);
 
 // With `mac`, verifies `password` on that device; with nullptr, adds the device the password
 // belongs to under `name`. On success the entry is recorded in the database and `password` holds
-// the spelling that worked. 1 on success, else 0.
+// the spelling that worked. 1 on success, else 0. An add into a full database is refused before
+// anything is sent, with the full-list message.
 int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password,
                       const uint8_t* mac);
 

@@ -47,8 +47,11 @@ bool RecordDevice(const DeviceCredentials& credentials, const char* name, bool a
 
 int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password,
                       const uint8_t* mac) {
-  Notice().WaitCursor();
   const bool addMode = mac == nullptr;
+  // A device found by its password is moved onto the user's network before it is recorded, so
+  // an add that could not be recorded must not start.
+  if (addMode && !HasRoomForEntry()) return 0;
+  Notice().WaitCursor();
   DeviceCredentials credentials{};
   SetCredentialsPassword(credentials, password.c_str());
   if (!addMode) std::memcpy(credentials.mac, mac, 6);

@@ -319,9 +319,7 @@ bool LoadSimConfig(const std::string& argument, SimConfig& config, std::string& 
     config = DefaultSimConfig();
     return true;
   }
-  size_t first = argument.find_first_not_of(" \t\r\n");
-  if (first != std::string::npos && argument[first] == '{')
-    return ParseSimConfig(argument, config, error);
+  if (IsSimConfigText(argument)) return ParseSimConfig(argument, config, error);
   std::ifstream in(argument, std::ios::binary);
   if (!in) {
     error = "cannot read the network file \"" + argument + "\"";
@@ -333,6 +331,11 @@ bool LoadSimConfig(const std::string& argument, SimConfig& config, std::string& 
     return false;
   }
   return true;
+}
+
+bool IsSimConfigText(const std::string& argument) {
+  const size_t first = argument.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && argument[first] == '{';
 }
 
 std::string FormatSimConfig(const SimConfig& config) {

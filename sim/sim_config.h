@@ -19,6 +19,10 @@ bool ParseSimConfig(const std::string& text, SimConfig& config, std::string& err
 // holding the JSON form, or the JSON text itself.
 bool LoadSimConfig(const std::string& argument, SimConfig& config, std::string& error);
 
+// Whether a `--simulate` argument is JSON text rather than the name of a file: its first
+// character other than a blank is '{'.
+bool IsSimConfigText(const std::string& argument);
+
 // The JSON form of a network (ParseSimConfig reads it back to the same network).
 std::string FormatSimConfig(const SimConfig& config);
 

@@ -208,11 +208,14 @@ void PurgeEmptyEntries() {
   }
 }
 
+bool HasRoomForEntry() {
+  if (g_database.count < kMaxStoredEntries) return true;
+  Tell(kListFull, "Problem Occurred", NoticeIcon::Warning);
+  return false;
+}
+
 int AppendEntry(const uint8_t* mac) {
-  if (g_database.count >= kMaxStoredEntries) {
-    Tell(kListFull, "Problem Occurred", NoticeIcon::Warning);
-    return 0;
-  }
+  if (!HasRoomForEntry()) return 0;
   DeviceEntry& entry = g_database.entries[g_database.count];
   entry = DeviceEntry{};
   std::memcpy(entry.mac, mac, 6);

@@ -76,6 +76,9 @@ void PurgeEmptyEntries();
 // Appends an all-zero entry with this MAC behind the last one and returns its position, or 0 and
 // tells the user that the device list is full when 32 entries are held already.
 int AppendEntry(const uint8_t* mac);
+// Whether another entry can be appended; when not, the user has been told the list is full (the
+// same message as AppendEntry's).
+bool HasRoomForEntry();
 
 // What the database needs from the device list above it: reading its column layout before a save,
 // applying the stored one after a load, and deleting the row of a deleted entry (after its remote

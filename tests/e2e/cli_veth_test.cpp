@@ -2,7 +2,6 @@
 // inside its own network namespace, and `quillstream-cli --interface <near end> scan` finds the
 // simulated devices through libpcap. Skips where veth pairs or namespaces cannot be created.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -28,8 +27,8 @@ class CliVethTest : public ::testing::Test {
     if (cli_.empty() || sim_.empty()) GTEST_SKIP() << "SKIPPED: programs not built";
     veth_ = std::make_unique<test::VethPair>("qc", true);
     if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
-    work_ = fs::temp_directory_path() / ("quillstream-cli-e2e-" + std::to_string(getpid()));
-    fs::remove_all(work_);
+    work_ = test::ScratchFolder("quillstream-cli-e2e-");
+    ASSERT_FALSE(work_.empty());
     fs::create_directories(work_ / "run");
     fs::permissions(work_ / "run", fs::perms::owner_all);
   }
@@ -66,12 +65,15 @@ TEST_F(CliVethTest, ScanThroughLibpcapFindsTheSimulatedDevices) {
   ASSERT_EQ(page["localDevices"].size(), 1u);
   EXPECT_EQ(page["localDevices"][0]["adapter"], near);
   EXPECT_EQ(page["localDevices"][0]["mac"], "00:50:C2:4A:10:01");
-  EXPECT_EQ(page["connection"], "Connected on USB. (00:50:C2:4A:10:01)");
+  EXPECT_EQ(page["localDevices"][0]["kind"], "USB");
+  EXPECT_EQ(page["localDevices"][0]["selected"], true);
+  EXPECT_EQ(page["connected"], true);
+  EXPECT_EQ(page["deviceCount"], 5);
   std::set<std::string> macs, names;
   for (const auto& device : page["devices"]) {
     macs.insert(device["mac"].get<std::string>());
     names.insert(device["name"].get<std::string>());
-    EXPECT_NE(device["rate"], "?") << device.dump();
+    EXPECT_GT(device["rateMbps"].get<double>(), 0.0) << device.dump();
   }
   EXPECT_EQ(macs,
             (std::set<std::string>{"00:50:C2:4A:10:02", "00:50:C2:4A:10:03", "00:50:C2:4A:10:04",

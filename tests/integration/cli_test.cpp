@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -39,13 +41,16 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     program_ = test::BuiltProgram("quillstream-cli");
     if (program_.empty()) GTEST_SKIP() << "quillstream-cli is not built";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / "quillstream-cli-tests" / info->name();
-    fs::remove_all(root_);
+    root_ = test::ScratchFolder("quillstream-cli-test-");
+    ASSERT_FALSE(root_.empty());
     data_ = root_ / "data";
     runtime_ = root_ / "run";
     fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
+  }
+
+  void TearDown() override {
+    if (!root_.empty()) fs::remove_all(root_);
   }
 
   // Runs the program with `args`, `input` on its standard input, in the test's lock folder.
@@ -107,6 +112,28 @@ class CliTest : public ::testing::Test {
     return nullptr;
   }
 
+  // A database of 32 entries, none of them a simulated device.
+  void WriteFullDatabase() const {
+    std::vector<uint8_t> file(DatabaseFileSize(32), 0);
+    const int32_t header[2] = {306, 0};
+    std::memcpy(file.data(), header, 8);
+    for (int t = 0; t < 8; ++t) std::memcpy(file.data() + 8 + 11640 * t + 6, "HomePlug", 8);
+    const int32_t count = 32;
+    std::memcpy(file.data() + 93128, &count, 4);
+    for (int i = 0; i < 32; ++i) {
+      uint8_t* entry = file.data() + 93132 + 168 * i;
+      std::snprintf(reinterpret_cast<char*>(entry), 36, "Old %d", i);
+      const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(i)};
+      std::memcpy(entry + 36, mac, 6);
+    }
+    const int32_t tail[12] = {0, 1, 2, 3, 4, -2, -2, -2, -2, -2, 1, 1};
+    std::memcpy(file.data() + 93132 + 168 * 32, tail, sizeof tail);
+    fs::create_directories(data_);
+    std::ofstream(DatabasePath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+  }
+
   fs::path program_, root_, data_, runtime_;
 };
 
@@ -129,35 +156,11 @@ TEST_F(CliTest, ScanListsTheSimulatedDevicesByName) {
   EXPECT_EQ(StoredEntries().size(), 5u);
   EXPECT_EQ(fs::status(DatabasePath()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-
-  const Outcome json = Sim({"--json", "scan"});
-  ASSERT_EQ(json.code, 0) << json.err;
-  const auto page = nlohmann::json::parse(json.out);
-  ASSERT_EQ(page["devices"].size(), 5u);
-  EXPECT_EQ(page["devices"][0]["name"], "Device 1");
-  EXPECT_EQ(page["devices"][0]["rate"], "13.59");
-  EXPECT_EQ(page["deviceCount"], "5 Powerline Devices detected:");
 }
 
 TEST_F(CliTest, AFullDatabaseListsNewDevicesUnderTheirVendorName) {
   // 32 entries of other devices, so the simulated ones get no entry, and a vendor list.
-  std::vector<uint8_t> file(DatabaseFileSize(32), 0);
-  const int32_t header[2] = {306, 0};
-  std::memcpy(file.data(), header, 8);
-  for (int t = 0; t < 8; ++t) std::memcpy(file.data() + 8 + 11640 * t + 6, "HomePlug", 8);
-  const int32_t count = 32;
-  std::memcpy(file.data() + 93128, &count, 4);
-  for (int i = 0; i < 32; ++i) {
-    uint8_t* entry = file.data() + 93132 + 168 * i;
-    std::snprintf(reinterpret_cast<char*>(entry), 36, "Old %d", i);
-    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<uint8_t>(i)};
-    std::memcpy(entry + 36, mac, 6);
-  }
-  const int32_t tail[12] = {0, 1, 2, 3, 4, -2, -2, -2, -2, -2, 1, 1};
-  std::memcpy(file.data() + 93132 + 168 * 32, tail, sizeof tail);
-  fs::create_directories(data_);
-  std::ofstream(DatabasePath(), std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  WriteFullDatabase();
   std::ofstream(data_ / "OUIList.txt") << "0050C2\tTest_Vendor\n0050C3\tOther\n";
 
   const Outcome run = Sim({"scan"});
@@ -441,7 +444,7 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0]["cycle"], 1);
   EXPECT_EQ(lines[1]["cycle"], 2);
-  EXPECT_EQ(lines[1]["scanState"], " Autoscan On ");
+  EXPECT_EQ(lines[1]["autoscan"], true);
   EXPECT_EQ(lines[1]["devices"].size(), 5u);
 
   // Without a cycle count it runs until interrupted, then saves and ends with 0.
@@ -495,6 +498,205 @@ TEST_F(CliTest, KeyAndReport) {
   const Outcome nowhere = Sim({"report", "-o", (root_ / "missing" / "r.txt").string()});
   EXPECT_EQ(nowhere.code, 1);
   EXPECT_NE(nowhere.err.find("Problem Occurred: Unable to create a file."), std::string::npos);
+}
+
+// The names of an object's fields, sorted.
+std::vector<std::string> Fields(const nlohmann::json& object) {
+  std::vector<std::string> names;
+  for (const auto& item : object.items()) names.push_back(item.key());
+  return names;
+}
+
+TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
+  const Outcome run = Sim({"--json", "scan"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto page = nlohmann::json::parse(run.out);
+  EXPECT_EQ(Fields(page),
+            (std::vector<std::string>{"autoscan", "connected", "deviceCount", "devices",
+                                      "localDevices", "privateNetwork", "time"}));
+  EXPECT_TRUE(page["time"].is_number_integer());
+  EXPECT_EQ(page["connected"], true);
+  EXPECT_EQ(page["autoscan"], true);
+  EXPECT_EQ(page["privateNetwork"], false);
+  EXPECT_EQ(page["deviceCount"], 5);
+  EXPECT_EQ(page["localDevices"], nlohmann::json::parse(R"([{"adapter": "sim0", "kind": "USB",
+      "mac": "00:50:C2:4A:10:01", "selected": true}])"));
+  ASSERT_EQ(page["devices"].size(), 5u);
+  const auto& first = page["devices"][0];
+  EXPECT_EQ(Fields(first),
+            (std::vector<std::string>{"drops", "fails", "firmware", "highSpeed", "highestMbps",
+                                      "lowestMbps", "mac", "misses", "name", "passwordState",
+                                      "passwordText", "present", "quality", "qualityText",
+                                      "rateMbps", "sent"}));
+  EXPECT_EQ(first["name"], "Device 1");
+  EXPECT_EQ(first["mac"], "00:50:C2:4A:10:02");
+  EXPECT_EQ(first["present"], true);
+  EXPECT_EQ(first["highSpeed"], false);
+  EXPECT_EQ(first["rateMbps"], 13.59);
+  // The bar style: one dash per 2 Mbps up to 15 Mbps, the grade number is the bar's length.
+  EXPECT_EQ(first["quality"], 7);
+  EXPECT_EQ(first["qualityText"], "-------");
+  EXPECT_EQ(first["passwordState"], "none");
+  EXPECT_EQ(first["passwordText"], "");
+  for (const char* count : {"sent", "misses", "fails", "drops"})
+    EXPECT_TRUE(first[count].is_number_integer()) << count << " " << first.dump();
+  EXPECT_GE(first["sent"].get<int>(), 1);
+  for (const char* rate : {"lowestMbps", "highestMbps"})
+    EXPECT_TRUE(first[rate].is_number()) << rate;
+  EXPECT_TRUE(first["firmware"].is_string());
+}
+
+TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
+  ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  auto Json = [](const Outcome& run) {
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    return nlohmann::json::parse(run.out, nullptr, false);
+  };
+
+  const Outcome verified =
+      Sim({"--json", "verify", "00:50:C2:4A:10:02"}, "ABCD-EFGH-IJKL-MNOP\n", kTwoDevices);
+  EXPECT_EQ(verified.code, 0) << verified.err;
+  EXPECT_EQ(Json(verified), nlohmann::json::parse(R"({"mac": "00:50:C2:4A:10:02",
+      "outcome": "verified", "verified": true, "passwordState": "entered",
+      "passwordText": "*******************"})"));
+  const Outcome wrong =
+      Sim({"--json", "verify", "00:50:C2:4A:10:03"}, "WRNG-WRNG-WRNG-WRNG\n", kTwoDevices);
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_EQ(Json(wrong), nlohmann::json::parse(R"({"mac": "00:50:C2:4A:10:03",
+      "outcome": "wrongPassword", "verified": false, "passwordState": "wrong",
+      "passwordText": "Not *******************"})"));
+
+  const Outcome set = Sim({"--json", "set-network", "--all"}, "Our own net\n", kTwoDevices);
+  EXPECT_EQ(set.code, 1);
+  const auto outcome = Json(set);
+  EXPECT_EQ(outcome["allDevices"], true);
+  EXPECT_EQ(outcome["privateNetwork"], true);
+  EXPECT_EQ(outcome["succeeded"], false);
+  std::map<std::string, nlohmann::json> devices;
+  for (const auto& device : outcome["devices"]) devices[device["mac"]] = device;
+  EXPECT_EQ(devices["00:50:C2:4A:10:02"], nlohmann::json::parse(R"({"name": "Device 1",
+      "mac": "00:50:C2:4A:10:02", "local": false, "joined": true, "outcome": "joined"})"));
+  EXPECT_EQ(devices["00:50:C2:4A:10:03"]["outcome"], "notJoined");
+  EXPECT_EQ(devices["00:50:C2:4A:10:03"]["joined"], false);
+  EXPECT_EQ(set.out.find("Our own net"), std::string::npos);  // the name is a secret
+
+  const Outcome local = Sim({"--json", "set-network", "--public"}, "", kTwoDevices);
+  EXPECT_EQ(local.code, 0) << local.err;
+  EXPECT_EQ(Json(local), nlohmann::json::parse(R"({"allDevices": false,
+      "privateNetwork": false, "succeeded": true, "devices": []})"));
+
+  const Outcome added = Sim({"--json", "add", "Garage"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
+  EXPECT_EQ(added.code, 0) << added.err;
+  EXPECT_EQ(Json(added), nlohmann::json::parse(R"({"name": "Garage", "added": true,
+      "mac": "00:50:C2:4A:10:03"})"));
+
+  const Outcome renamed =
+      Cli({"--json", "--data-dir", data_.string(), "rename", "00:50:C2:4A:10:03", "Shed"});
+  EXPECT_EQ(Json(renamed), nlohmann::json::parse(R"({"mac": "00:50:C2:4A:10:03",
+      "outcome": "renamed", "name": "Shed"})"));
+
+  EXPECT_EQ(Json(Cli({"--json", "key"}, "HomePlug\n")),
+            nlohmann::json::parse(R"({"key": "46D613E0F84A764C"})"));
+
+  const Outcome report = Sim({"--json", "report"}, "", kTwoDevices);
+  EXPECT_EQ(report.code, 0) << report.err;
+  const std::string text = Json(report)["report"].get<std::string>();
+  EXPECT_EQ(text.rfind("Diagnostics Report:\t", 0), 0u) << text;
+  EXPECT_NE(text.find("Shed\t00:50:C2:4A:10:03"), std::string::npos) << text;
+  const fs::path file = root_ / "report.txt";
+  EXPECT_EQ(Json(Sim({"--json", "report", "-o", file.string()}, "", kTwoDevices)),
+            (nlohmann::json{{"file", file.string()}}));
+  EXPECT_EQ(Slurp(file).rfind("Diagnostics Report:\t", 0), 0u);
+
+  const Outcome doctor = Sim({"--json", "doctor"}, "", kTwoDevices);
+  EXPECT_EQ(doctor.code, 0) << doctor.err;
+  const auto checks = Json(doctor);
+  EXPECT_EQ(checks["permission"]["ok"], true);
+  EXPECT_EQ(checks["permission"]["missing"], nlohmann::json::array());
+  ASSERT_EQ(checks["interfaces"].size(), 1u);
+  EXPECT_EQ(checks["interfaces"][0]["interface"], "sim0");
+  EXPECT_EQ(checks["interfaces"][0]["used"], true);
+  ASSERT_EQ(checks["localDevices"].size(), 1u);
+  EXPECT_EQ(checks["localDevices"][0]["adapter"], "sim0");
+  EXPECT_EQ(checks["localDevices"][0]["found"], true);
+  EXPECT_EQ(checks["localDevices"][0]["kind"], "USB");
+  EXPECT_EQ(checks["localDevices"][0]["mac"], "00:50:C2:4A:10:01");
+  EXPECT_EQ(checks["localDeviceFound"], true);
+  EXPECT_EQ(checks["lock"]["state"], "free");
+  EXPECT_TRUE(checks["lock"]["path"].is_string());
+}
+
+TEST_F(CliTest, WithJsonStandardOutputCarriesJsonOnly) {
+  // The network-name rule explains a refusal on standard output; with --json it goes to
+  // standard error with the other diagnostics.
+  const std::string illegal = "Caf\xE9 du coin\n";
+  const Outcome text = Sim({"set-network"}, illegal);
+  EXPECT_EQ(text.code, 2);
+  EXPECT_NE(text.out.find("Illegal character in password"), std::string::npos) << text.out;
+  const Outcome json = Sim({"--json", "set-network"}, illegal);
+  EXPECT_EQ(json.code, 2);
+  EXPECT_EQ(json.out, "");
+  EXPECT_NE(json.err.find("Illegal character in password, CTRL and ALT characters not allowed."),
+            std::string::npos)
+      << json.err;
+  EXPECT_NE(json.err.find("Invalid Entry: The Network Name"), std::string::npos) << json.err;
+
+  const Outcome set = Sim({"--json", "set-network", "--all"}, "Quiet street\n");
+  EXPECT_TRUE(nlohmann::json::accept(set.out)) << set.out;
+}
+
+TEST_F(CliTest, PathsOnTheCommandLineMeanTheStartingFolder) {
+  const fs::path start = root_ / "start";
+  fs::create_directories(start);
+  std::ofstream(start / "two.json") << kTwoDevices;
+  // The program started from `start`, with every path relative to it.
+  const std::vector<std::string> args = {"/bin/sh",
+                                         "-c",
+                                         "cd \"$0\" && exec \"$@\"",
+                                         start.string(),
+                                         program_.string(),
+                                         "--simulate=two.json",
+                                         "--scan-period",
+                                         "7",
+                                         "--data-dir",
+                                         "data",
+                                         "--capture",
+                                         "frames.pcap",
+                                         "report",
+                                         "-o",
+                                         "report.txt"};
+  const Outcome run = test::RunCollecting(args, "", LockFolder());
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string report = Slurp(start / "report.txt");
+  EXPECT_NE(report.find("\t00:50:C2:4A:10:03\t"), std::string::npos) << report;
+  EXPECT_EQ(report.find("00:50:C2:4A:10:04"), std::string::npos) << "not the two-device network";
+  EXPECT_FALSE(PcapFrames(start / "frames.pcap").empty());
+  EXPECT_TRUE(fs::exists(start / "data" / "Quillstream Utility.data"));
+  EXPECT_FALSE(fs::exists(start / "data" / "report.txt"));
+  EXPECT_FALSE(fs::exists(start / "data" / "frames.pcap"));
+}
+
+TEST_F(CliTest, AddIntoAFullDatabaseIsRefusedBeforeAnyFrameIsSent) {
+  WriteFullDatabase();
+  const std::string before = Slurp(DatabasePath());
+  const fs::path capture = root_ / "add.pcap";
+  const Outcome add =
+      Sim({"--capture", capture.string(), "--json", "add", "Garage"}, "ABCD-EFGH-IJKL-MNOP\n");
+  EXPECT_EQ(add.code, 1);
+  EXPECT_NE(add.err.find("Problem Occurred: The device list is full: it holds 32 devices. Remove "
+                         "a device before adding another one."),
+            std::string::npos)
+      << add.err;
+  EXPECT_EQ(add.err.find("Device was added"), std::string::npos) << add.err;
+  EXPECT_EQ(nlohmann::json::parse(add.out),
+            nlohmann::json::parse(R"({"name": "Garage", "added": false, "mac": null})"));
+  // The scan ran, but no key was installed anywhere (key installations are type 4).
+  const auto frames = PcapFrames(capture);
+  EXPECT_FALSE(frames.empty());
+  for (const auto& frame : frames)
+    EXPECT_FALSE(frame.size() > 15 && frame[12] == 0x88 && frame[13] == 0x7B && frame[15] == 0x04)
+        << "a key installation was captured";
+  EXPECT_EQ(StoredEntries().size(), 32u);
 }
 
 }  // namespace

@@ -288,10 +288,14 @@ TEST_F(MembershipTest, NoThirtyThirdEntry) {
   EXPECT_EQ(VerifyOrAddDevice(nullptr, "Kitchen", password, nullptr), 0);
   EXPECT_EQ(Database().count, 32);
   EXPECT_EQ(FindEntryByMac(kKitchen.data()), 0);
-  // Only the refusal is shown: the device was found, so "not detected" would be wrong.
-  ASSERT_EQ(notice.messages.size(), 1u);
-  EXPECT_EQ(notice.messages[0].caption, "Problem Occurred");
+  // The add is refused before any frame is sent: the device stays where it was and only the
+  // full-list message is shown.
+  EXPECT_TRUE(Wire().empty());
+  EXPECT_TRUE(OnNetwork(kKitchen, "HomePlug"));
   EXPECT_TRUE(OnNetwork(kLocalMac, "Rosewood Lane"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Problem Occurred|The device list is full: it holds 32 devices. "
+                            "Remove a device before adding another one."});
 }
 
 TEST_F(MembershipTest, SetLocalNetwork) {

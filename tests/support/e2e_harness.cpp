@@ -146,13 +146,9 @@ int Run(const std::vector<std::string>& args, const Streams& streams,
 
 Outcome RunCollecting(const std::vector<std::string>& args, const std::string& input,
                       const Environment& environment) {
-  std::string pattern = (fs::temp_directory_path() / "qs-run-XXXXXX").string();
   Outcome outcome;
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary folder for \"" << CommandLine(args) << "\"";
-    return outcome;
-  }
-  const fs::path folder(pattern);
+  const fs::path folder = ScratchFolder("qs-run-");
+  if (folder.empty()) return outcome;
   const Streams streams{folder / "in", folder / "out", folder / "err"};
   std::ofstream(streams.in, std::ios::binary) << input;
   outcome.code = Run(args, streams, environment);
@@ -160,6 +156,15 @@ Outcome RunCollecting(const std::vector<std::string>& args, const std::string& i
   outcome.err = Slurp(streams.err);
   fs::remove_all(folder);
   return outcome;
+}
+
+fs::path ScratchFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a temporary folder " << pattern;
+    return {};
+  }
+  return pattern;
 }
 
 std::string Slurp(const fs::path& path) {

@@ -66,6 +66,10 @@ struct Outcome {
 Outcome RunCollecting(const std::vector<std::string>& args, const std::string& input = "",
                       const Environment& environment = {});
 
+// A new private folder under the temporary folder, named `prefix` and six random characters
+// (mkdtemp); empty, after a test failure, when none could be made. The caller removes it.
+std::filesystem::path ScratchFolder(const std::string& prefix);
+
 // The whole content of a file; empty when it cannot be read.
 std::string Slurp(const std::filesystem::path& path);
 

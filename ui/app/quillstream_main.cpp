@@ -11,6 +11,7 @@
 
 #include "diagnostics/trace_logs.h"
 #include "frontend/startup.h"
+#include "frontend/user_paths.h"
 #include "platform/user_notice.h"
 #include "ui/app/desktop_window.h"
 #include "ui/app/termination_signals.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   const int parsed = CommandLine(options).Parse(argc, argv);
   if (parsed >= 0) return parsed;
 
+  qs::AnchorUserPaths(options);
   const std::string folderProblem = qs::PrepareDataFolder(options, true);
   if (!folderProblem.empty()) return Refuse(folderProblem);
   qs::LoadProfile(options);

@@ -1,7 +1,6 @@
 #include "ui/model/quality_grade.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace qs {
@@ -46,27 +45,31 @@ int QualityGradeCount() {
   return Count();
 }
 
-std::string QualityGrade(double rateMbps, int kind) {
+int QualityGradeNumber(double rateMbps, int kind) {
   const double scale = kind == 1 ? 14.0 : 85.0;
   const int count = Count();
   if (count > 0) {
-    if (!(rateMbps > 0.0)) return g_table[0];
+    if (!(rateMbps > 0.0)) return 0;
     double x = (count - 1) * (scale / count + rateMbps) / scale;
     // Rates far beyond the scale wrap like any other; fmod keeps the index in range for them.
-    int index = static_cast<int>(std::fmod(std::trunc(x), static_cast<double>(count))) + 1;
-    return g_table[index];
+    return static_cast<int>(std::fmod(std::trunc(x), static_cast<double>(count))) + 1;
   }
   if (g_style == 6) {
     double percent = std::trunc(rateMbps / scale * 100.0);
     if (!(percent > -1e9 && percent < 1e9)) percent = percent > 0 ? 1e9 : -1e9;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d%s", static_cast<int>(percent), "%");
-    return text;
+    return static_cast<int>(percent);
   }
   double length = rateMbps > 15.0 ? (rateMbps - 15.0) * 0.5 + 7.0 : rateMbps * 0.5;
   if (length >= 90.0) length = 89.0;
-  if (!(length > 0.0)) return std::string();
-  return std::string(static_cast<size_t>(std::ceil(length)), '-');
+  if (!(length > 0.0)) return 0;
+  return static_cast<int>(std::ceil(length));
+}
+
+std::string QualityGrade(double rateMbps, int kind) {
+  const int grade = QualityGradeNumber(rateMbps, kind);
+  if (Count() > 0) return g_table[static_cast<size_t>(grade)];
+  if (g_style == 6) return std::to_string(grade) + "%";
+  return std::string(static_cast<size_t>(grade), '-');
 }
 
 }  // namespace qs

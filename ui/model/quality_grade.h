@@ -14,5 +14,8 @@ int QualityGradeCount();
 // The grade text of a rate in Mbps for a device of `kind` (1: HomePlug 1.0, full scale 14 Mbps;
 // any other kind: full scale 85 Mbps).
 std::string QualityGrade(double rateMbps, int kind);
+// The same grade as a number: with a grade table its index (0 for no rate, up to the count);
+// in the percentage style the percentage; in the bar style the number of dashes.
+int QualityGradeNumber(double rateMbps, int kind);
 
 }  // namespace qs
