@@ -28,7 +28,7 @@ int MakeFolder(const std::string& folder) {
 PrivateTemp CreatePrivateTemp(const std::string& name) {
   PrivateTemp temp;
   temp.path = name + ".XXXXXX";
-  // mkostemp creates with O_EXCL and mode 0600; the fchmod only guards against an odd umask.
+  // mkostemp creates with O_EXCL and mode 0600 less the umask; fchmod makes it exactly 0600.
   temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
   if (temp.fd >= 0) ::fchmod(temp.fd, 0600);
   return temp;
