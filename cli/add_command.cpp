@@ -41,7 +41,9 @@ int RunAdd(const std::string& name) {
   }
   if (!CheckDevicePassword(typed)) return kExitUsage;
   MainPageSession session;
-  const int code = session.Open();
+  // A device found by its password moves onto the user's network before it is recorded, so a
+  // full database refuses the add before anything is sent.
+  const int code = session.Open(false, [] { return HasRoomForEntry(); });
   if (code >= 0) return code;
 
   AddDialogState state;

@@ -93,12 +93,14 @@ MainPageSession::~MainPageSession() {
   SetDeviceListView(nullptr);
 }
 
-int MainPageSession::Open(bool interruptIsSuccess) {
+int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& mayScan) {
   int code = PrepareDataFolder(true);
   if (code < 0) code = TakeLock();
   if (code < 0) code = InstallBackend();
   if (code >= 0) return code;
   CatchInterrupts();
+  Load();
+  if (mayScan && !mayScan()) return kExitFailed;
   if (!Start()) return kExitNoLocalDevice;
   open_ = true;
   if (!RunUntilCycleEnd()) {
@@ -109,7 +111,7 @@ int MainPageSession::Open(bool interruptIsSuccess) {
   return -1;
 }
 
-bool MainPageSession::Start() {
+void MainPageSession::Load() {
   started_ = true;
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
@@ -120,6 +122,9 @@ bool MainPageSession::Start() {
   SetUpDeviceList();
   LoadDatabase();
   ResetDeviceList();
+}
+
+bool MainPageSession::Start() {
   const bool found = StartScan();
   if (!found && !AccessProblem().empty()) std::fprintf(stderr, "%s\n", AccessProblem().c_str());
   SelectLocalAdapter(LocalListSelectedRow());

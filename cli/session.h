@@ -3,6 +3,7 @@
 // and the Main page's start and scan cycles on the real-time tick loop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ class MainPageSession {
 
   // -1 to go on, else the exit code: 3 when no local device answered (the user has been told;
   // the page is left without a save), and after Ctrl-C during the cycle 0 or 1 as
-  // `interruptIsSuccess` says, the page closed and the database saved.
-  int Open(bool interruptIsSuccess = false);
+  // `interruptIsSuccess` says, the page closed and the database saved. `mayScan`, when given, is
+  // asked once the database is loaded: false (after its message) ends the session with 1 before
+  // any frame is sent, without a save.
+  int Open(bool interruptIsSuccess = false, const std::function<bool()>& mayScan = {});
   // Goes on after Open found no local device; the page is then closed like any other.
   void GoOnWithoutLocalDevice() { open_ = started_; }
   // Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
@@ -62,9 +65,10 @@ class MainPageSession {
   void Close();
 
  private:
-  // The Main page's start: vendor list, quality table, device list, database, then a scan (the
-  // engine restarted, one full cycle requested) and the adapter selection. Returns whether a
-  // local device answered; when none did the user has been told.
+  // The Main page's start: vendor list, quality table, device list and database.
+  void Load();
+  // Then a scan (the engine restarted, one full cycle requested) and the adapter selection.
+  // Returns whether a local device answered; when none did the user has been told.
   bool Start();
 
   DeviceListModelView listView_;

@@ -688,15 +688,11 @@ TEST_F(CliTest, AddIntoAFullDatabaseIsRefusedBeforeAnyFrameIsSent) {
             std::string::npos)
       << add.err;
   EXPECT_EQ(add.err.find("Device was added"), std::string::npos) << add.err;
-  EXPECT_EQ(nlohmann::json::parse(add.out),
-            nlohmann::json::parse(R"({"name": "Garage", "added": false, "mac": null})"));
-  // The scan ran, but no key was installed anywhere (key installations are type 4).
-  const auto frames = PcapFrames(capture);
-  EXPECT_FALSE(frames.empty());
-  for (const auto& frame : frames)
-    EXPECT_FALSE(frame.size() > 15 && frame[12] == 0x88 && frame[13] == 0x7B && frame[15] == 0x04)
-        << "a key installation was captured";
-  EXPECT_EQ(StoredEntries().size(), 32u);
+  EXPECT_EQ(add.out, "");  // refused before it had a result
+  // Not even the scan ran: the capture holds its header only.
+  EXPECT_TRUE(fs::exists(capture));
+  EXPECT_TRUE(PcapFrames(capture).empty());
+  EXPECT_EQ(Slurp(DatabasePath()), before);
 }
 
 }  // namespace
