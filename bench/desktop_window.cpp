@@ -1,8 +1,9 @@
 // The desktop program's window thread under load: the threaded arrangement (engine thread, window
 // thread, snapshots) on the simulated network in real time, with a 5 ms timer on the window
 // thread whose longest gap between two ticks shows how long the window was unresponsive. Runs
-// with 8 adapters x 32 devices cycling, and during Set All Devices on 32 devices; then reports
-// the CPU share of idle monitoring of 32 devices and the resident memory.
+// with 8 adapters x 32 devices cycling, and during Set All Devices on 32 devices started from the
+// Privacy page; then reports the CPU share of idle monitoring of 32 devices and the resident
+// memory.
 #include "ui/app/desktop_window.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
@@ -26,7 +31,6 @@
 #include "frontend/process_state.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
-#include "security/membership.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
@@ -172,29 +176,43 @@ void WindowWhileCycling(benchmark::State& state) {
 }
 BENCHMARK(WindowWhileCycling)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Set All Devices as the user starts it: the Privacy page, a typed name, a click on "Set All
+// Devices"; it ends when the page takes operations again. Also counts the device lines the
+// page's progress line showed.
 void WindowDuringSetAllDevices(benchmark::State& state) {
   for (auto _ : state) {
     Session session(1);
     session.RunUntil([&] { return session.devices->model()->rowCount() >= kDevicesSeen; }, 60000);
+    QObject::connect(&session.presenter, &NoticePresenter::progressText, &session.window->Sheet(),
+                     &PropertySheet::ShowProgress);
     EngineHost& host = session.window->Host();
-    bool done = false;
-    QObject::connect(&host, &EngineHost::snapshotReady, [&](const SnapshotPtr& snapshot) {
-      if (snapshot->handledRequest >= host.LastPosted()) done = true;
-    });
     int entries = 0;
+    host.Post([&entries] {
+      DeviceDatabase& db = Database();
+      for (int i = 0; i < db.count; ++i) SetFieldText(db.entries[i].password, "REMOTEPASSWORD");
+      entries = db.count;
+    });
+    auto* tabs = session.window->Sheet().findChild<QTabWidget*>("tabs");
+    tabs->setCurrentIndex(1);
+    QWidget* page = tabs->currentWidget();
+    auto* name = page->findChild<QLineEdit*>("id1028");
+    auto* setAll = page->findChild<QPushButton*>("id1081");
+    auto* line = page->findChild<QLabel*>("id1099");
+    session.RunUntil([&] { return !name->text().isEmpty(); }, 60000);
+    name->setText("BenchNetwork1");
+    int deviceLines = 0;
+    QObject::connect(&session.presenter, &NoticePresenter::progressText, [&] {
+      if (line->text().startsWith("Setting device ")) deviceLines += 1;
+    });
     qint64 operationMs = 0;
     const Gap gap = LongestGap([&] {
-      host.Post([&entries] {
-        DeviceDatabase& db = Database();
-        for (int i = 0; i < db.count; ++i) SetFieldText(db.entries[i].password, "REMOTEPASSWORD");
-        entries = db.count;
-        SetAllDevices(nullptr, "BenchNetwork1");
-      });
-      operationMs = session.RunUntil([&] { return done; }, 600000);
+      setAll->click();
+      operationMs = session.RunUntil([&] { return setAll->isEnabled(); }, 600000);
     });
     state.counters["longest_gap_ms"] = gap.ms;
     state.counters["window_cpu_in_gap_ms"] = gap.cpuMs;
     state.counters["entries"] = entries;
+    state.counters["device_lines_shown"] = deviceLines;
     state.counters["operation_s"] = static_cast<double>(operationMs) / 1000.0;
     state.counters["boxes"] = session.presenter.boxes;
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
-# simulated network (five devices) once a scan cycle has ended, and the About page.
+# simulated network (five devices) once a scan cycle has ended, the Privacy page with a network
+# name typed in, and the About page.
 #   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +21,14 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   import -window "$win" "$2/main-page.png"
   xdotool windowfocus --sync "$win" key ctrl+Tab
   sleep 1
+  xdotool key --window "$win" ctrl+a
+  xdotool type --window "$win" "Our home net"
+  sleep 1
+  import -window "$win" "$2/privacy-page.png"
+  xdotool key --window "$win" ctrl+Tab
+  sleep 1
   import -window "$win" "$2/about-page.png"
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
-echo "wrote $out/main-page.png and $out/about-page.png"
+echo "wrote $out/main-page.png, $out/privacy-page.png and $out/about-page.png"

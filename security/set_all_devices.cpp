@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/model/device_model.h"
 #include "security/local_key.h"
 #include "security/membership.h"
 #include "security/network_name.h"
+#include "security/progress.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -26,6 +28,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   int done = 0;
   for (int i = 0; i < count; ++i) {
     DeviceEntry& entry = database.entries[i];
+    ShowDeviceProgress(i + 1, count,
+                       std::string(entry.name, strnlen(entry.name, sizeof entry.name)), entry.mac);
     DeviceCredentials credentials{};
     char stored[sizeof entry.password + 1] = {};
     std::memcpy(stored, entry.password, sizeof entry.password);

@@ -66,9 +66,10 @@ class MainPageTest : public QObject {
   void sheetHasTitleTabsAndButtons() {
     QCOMPARE(window->Sheet().windowTitle(), QString("Quillstream Utility"));
     auto* tabs = Find<QTabWidget>("tabs");
-    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QString("Main"));
-    QCOMPARE(tabs->tabText(1), QString("About"));
+    QCOMPARE(tabs->tabText(1), QString("Privacy"));
+    QCOMPARE(tabs->tabText(2), QString("About"));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(Find<QPushButton>("id1")->text(), QString("Close"));
     QVERIFY(Find<QPushButton>("id1")->isEnabled());

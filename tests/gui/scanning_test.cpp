@@ -74,7 +74,7 @@ class ScanningTest : public QObject {
     f.RunCycles(5);
     QCOMPARE(f.CyclesEnded(), 2);
 
-    ShowTab(1);
+    ShowTab(2);
     auto* box = Find<QCheckBox>("id1010");
     QVERIFY(!box->isChecked());
     box->click();
@@ -91,7 +91,7 @@ class ScanningTest : public QObject {
     f.InstallSim();
     qs::Profile().autoScan = 2;
     window = f.Open();
-    ShowTab(1);
+    ShowTab(2);
     QCOMPARE(Find<QLabel>("id1096")->text(), QString("Quillstream Utility"));
     QCOMPARE(Find<QLabel>("id1098")->text(), QString("1.3"));
     QCOMPARE(Find<QLabel>("id1097")->text(), QString("Released: October 10, 2007"));

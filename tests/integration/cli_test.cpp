@@ -220,6 +220,12 @@ TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
       << set.out;
   EXPECT_NE(set.err.find("Attention!: Some Devices could not be added to your network."),
             std::string::npos);
+  // Each device is named on standard error as the operation reaches it.
+  const size_t first = set.err.find("Setting device 1 of 2: Device 1 (00:50:C2:4A:10:02)\n");
+  EXPECT_NE(first, std::string::npos) << set.err;
+  const size_t second = set.err.find("Setting device 2 of 2: Device 2 (00:50:C2:4A:10:03)\n");
+  EXPECT_NE(second, std::string::npos) << set.err;
+  EXPECT_GT(second, first);
   EXPECT_EQ(set.out.find("Our own net"), std::string::npos);  // the name is a secret
   ASSERT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
   EXPECT_EQ(Stored("00:50:C2:4A:10:02")->network, "Our own net");

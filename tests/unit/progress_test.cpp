@@ -38,5 +38,17 @@ TEST_F(ProgressTest, StepsThroughTheTextsOfTheProgressWindow) {
   EXPECT_EQ(notice.events.size(), 6u);
 }
 
+TEST_F(ProgressTest, NamesTheDeviceBeingWorkedOn) {
+  const uint8_t mac[6] = {0x00, 0xB0, 0x52, 0x0A, 0xBC, 0xDE};
+  ShowDeviceProgress(1, 2, "Kitchen", mac);  // no window: nothing shown
+  EXPECT_TRUE(notice.events.empty());
+
+  int window = 0;
+  SetProgressWindow(&window);
+  ShowDeviceProgress(2, 32, "A very long name that is longer", mac);
+  EXPECT_EQ(notice.events, std::vector<std::string>{"progress:Setting device 2 of 32: A very long "
+                                                    "name that is longer (00:B0:52:0A:BC:DE)"});
+}
+
 }  // namespace
 }  // namespace qs

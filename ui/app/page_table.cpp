@@ -2,6 +2,7 @@
 
 #include "ui/pages/about_page_widget.h"
 #include "ui/pages/main_page_widget.h"
+#include "ui/pages/privacy_page_widget.h"
 
 namespace qs {
 
@@ -21,6 +22,7 @@ SheetPage* Create(const PageContext& context) {
 const std::vector<PageEntry>& PageTable() {
   static const std::vector<PageEntry> kPages = {
       {"Main", Always, Create<MainPageWidget>},
+      {"Privacy", Always, Create<PrivacyPageWidget>},
       {"About", Always, Create<AboutPageWidget>},
   };
   return kPages;

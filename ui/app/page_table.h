@@ -1,5 +1,5 @@
 // The sheet's pages in sheet order: caption, when the page is present, and how it is built. The
-// Privacy and Diagnostics pages take their places here.
+// Diagnostics page takes its place here.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,7 @@
-// quillstream: the desktop utility. A property sheet with the Main and About pages over the
-// engine, which runs on a thread of its own; on real adapters through libpcap or on the simulated
-// powerline network. Ends with code 0, also when another copy is running (after saying so); 2
-// for a usage error or a data folder or backend that cannot be used.
+// quillstream: the desktop utility. A property sheet with the Main, Privacy and About pages over
+// the engine, which runs on a thread of its own; on real adapters through libpcap or on the
+// simulated powerline network. Ends with code 0, also when another copy is running (after saying
+// so); 2 for a usage error or a data folder or backend that cannot be used.
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QMessageBox>
@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
   qs::ConnectTraceLogs();
   qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
   presenter.SetWindow(&window.Sheet());
+  QObject::connect(&presenter, &qs::NoticePresenter::progressText, &window.Sheet(),
+                   &qs::PropertySheet::ShowProgress);
   qs::TerminationSignals termination;
   QObject::connect(&termination, &qs::TerminationSignals::terminated, &window.Sheet(),
                    &QWidget::close);

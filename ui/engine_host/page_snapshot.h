@@ -35,6 +35,7 @@ struct PageSnapshot {
   std::vector<DeviceRowSnapshot> rows;     // in list order
   ColumnLayoutSnapshot layout;
   bool autoScanTicked = false;
+  std::string networkName;  // the selected adapter's, as the Privacy page fills it in
   // The number of the last user request the engine had carried out when this was taken.
   uint64_t handledRequest = 0;
 };

@@ -1,8 +1,10 @@
 #include "ui/engine_host/snapshot_builder.h"
 
+#include "engine/model/device_model.h"
 #include "store/device_database.h"
 #include "ui/model/about_page.h"
 #include "ui/model/device_rows.h"
+#include "ui/model/field_text.h"
 
 namespace qs {
 
@@ -32,6 +34,7 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   }
   snapshot.layout.generation = layoutGeneration;
   snapshot.autoScanTicked = AutoScanTicked();
+  snapshot.networkName = FieldText(SelectedTable().networkName);
   snapshot.handledRequest = handledRequest;
   return snapshot;
 }

@@ -3,6 +3,7 @@
 #include "engine/model/device_model.h"
 #include "security/membership.h"
 #include "security/network_name.h"
+#include "security/progress.h"
 #include "ui/model/device_list.h"
 #include "ui/model/field_text.h"
 #include "ui/model/name_checks.h"
@@ -34,11 +35,18 @@ bool PlaceOnNetwork(NoticeOwner page, const std::string& typed, PrivacyTarget ta
     return false;
   }
   DeviceTable& table = SelectedTable();
+  const std::string previous = FieldText(table.networkName);
   SetFieldText(table.networkName, name);
   const int token = SetScanningEnabled(0);
+  SetProgressWindow(page);
+  AdvanceProgress(0);
   const int outcome = target == PrivacyTarget::AllDevices
                           ? SetAllDevices(page, table.networkName)
                           : SetLocalNetwork(page, table.networkName);
+  SetProgressWindow(nullptr);
+  // The local device kept its key: the name it is on stays the selected one.
+  if (target == PrivacyTarget::LocalDeviceOnly && outcome == 0)
+    SetFieldText(table.networkName, previous);
   SetScanningEnabled(token);
   ResetDeviceList();
   if (result != nullptr) *result = outcome;

@@ -21,8 +21,9 @@ std::string UseDefaultNetworkName();
 // "Set Local Device Only" / "Set All Devices" with the typed name (read as at most 78
 // characters). False when the name is refused by the length or character rule, with its message
 // (nothing stored, nothing sent). Otherwise the name is stored, the operation runs with scanning
-// paused and shows its own messages, the device list is reset (the database saved), and `result`
-// receives the operation's result.
+// paused, shows its own messages and its progress in the page's progress line, the device list is
+// reset (the database saved), and `result` receives the operation's result. When the local device
+// could not be placed on the network, the name it is still on is stored back.
 bool PlaceOnNetwork(NoticeOwner page, const std::string& typed, PrivacyTarget target,
                     int* result = nullptr);
 

@@ -12,4 +12,9 @@ QString FromLatin1(const std::string& text);
 // cannot carry, which a plain conversion would turn into "?".
 bool ToLatin1(const QString& text, std::string& bytes);
 
+// The text as Latin-1 bytes, one per character, each character Latin-1 cannot carry written as
+// `mark`: for a field whose own rule refuses `mark`, so such a text is refused with that field's
+// message (after its length test) instead of passing as "?".
+std::string ToLatin1Marked(const QString& text, char mark);
+
 }  // namespace qs
