@@ -253,7 +253,8 @@ TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
   // The last device cannot go: a database without devices is never written.
   const Outcome last = Cli({"--data-dir", data_.string(), "delete", "00:50:C2:4A:10:02"});
   EXPECT_EQ(last.code, 1);
-  EXPECT_NE(last.err.find("00:50:C2:4A:10:02 is the only device in the database"),
+  EXPECT_NE(last.err.find("Attention!: This is the only device in the list, and a list without "
+                          "devices is never saved, so it cannot be deleted."),
             std::string::npos)
       << last.err;
   EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);

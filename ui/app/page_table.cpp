@@ -1,6 +1,7 @@
 #include "ui/app/page_table.h"
 
 #include "ui/pages/about_page_widget.h"
+#include "ui/pages/diagnostics_page_widget.h"
 #include "ui/pages/main_page_widget.h"
 
 namespace qs {
@@ -9,6 +10,10 @@ namespace {
 
 bool Always(const BrandingProfile&) {
   return true;
+}
+
+bool DiagnosticsEnabled(const BrandingProfile& profile) {
+  return profile.diagnosticsLevel != 0;
 }
 
 template <typename Page>
@@ -21,6 +26,7 @@ SheetPage* Create(const PageContext& context) {
 const std::vector<PageEntry>& PageTable() {
   static const std::vector<PageEntry> kPages = {
       {"Main", Always, Create<MainPageWidget>},
+      {"Diagnostics", DiagnosticsEnabled, Create<DiagnosticsPageWidget>},
       {"About", Always, Create<AboutPageWidget>},
   };
   return kPages;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/report_rows.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
 
@@ -35,6 +36,8 @@ struct PageSnapshot {
   std::vector<DeviceRowSnapshot> rows;     // in list order
   ColumnLayoutSnapshot layout;
   bool autoScanTicked = false;
+  // The Diagnostics page's two lists, filled only while that page is shown.
+  std::shared_ptr<const DiagnosticsRows> diagnostics;
   // The number of the last user request the engine had carried out when this was taken.
   uint64_t handledRequest = 0;
 };

@@ -3,6 +3,7 @@
 #include "store/device_database.h"
 #include "ui/model/about_page.h"
 #include "ui/model/device_rows.h"
+#include "ui/model/diagnostics_page.h"
 
 namespace qs {
 
@@ -32,6 +33,8 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   }
   snapshot.layout.generation = layoutGeneration;
   snapshot.autoScanTicked = AutoScanTicked();
+  if (DiagnosticsPageShown())
+    snapshot.diagnostics = std::make_shared<const DiagnosticsRows>(FillDiagnosticsRows());
   snapshot.handledRequest = handledRequest;
   return snapshot;
 }
