@@ -117,8 +117,15 @@ class DiagnosticsPageTest : public QObject {
     window = f.Open();
     f.RunCycles(1);
   }
+  // A button of the Diagnostics page (the About page has an id1093 of its own).
+  QPushButton* Button(int id) {
+    for (int i = 0; i < Tabs()->count(); ++i)
+      if (Tabs()->tabText(i) == "Diagnostics")
+        return Tabs()->widget(i)->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
+    return nullptr;
+  }
   void Click(int id) {
-    Find<QPushButton>(qPrintable(QStringLiteral("id%1").arg(id)))->click();
+    Button(id)->click();
     QApplication::processEvents();
   }
   void SelectHistoryRowOf(const QString& mac) {
@@ -189,9 +196,7 @@ class DiagnosticsPageTest : public QObject {
     QCOMPARE(System()->focusPolicy(), Qt::NoFocus);
     const QStringList buttons{"Delete...", "Email Report...", "Save Report...", "Print Report..."};
     const int ids[] = {1094, 1092, 1084, 1093};
-    for (int i = 0; i < 4; ++i)
-      QCOMPARE(Find<QPushButton>(qPrintable(QStringLiteral("id%1").arg(ids[i])))->text(),
-               buttons[i]);
+    for (int i = 0; i < 4; ++i) QCOMPARE(Button(ids[i])->text(), buttons[i]);
   }
 
   void shownPageHoldsScanningAndLeavingRestoresIt_data() {
