@@ -148,9 +148,8 @@ int main(int argc, char** argv) {
       ->type_name("0|1")
       ->check(CLI::Range(0, 1));
   profile
-      ->add_option(
-          "--quality-style", profileChanges.qualityStyle,
-          "Link quality grade style, 1 to 5 (see the man page)")
+      ->add_option("--quality-style", profileChanges.qualityStyle,
+                   "Link quality grade style, 1 to 5 (see the man page)")
       ->type_name("N")
       ->check(CLI::Range(0, 32767));
   profile
