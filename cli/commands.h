@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qs::cli {
@@ -16,6 +17,16 @@ int RunRename(const std::string& macText, const std::string& name);
 int RunDelete(const std::string& macText);
 int RunKey();
 int RunDoctor();
+
+// What `profile` sets in the branding profile it starts from; unset fields keep their values.
+struct ProfileChanges {
+  std::string output;     // the file to write; empty: OEMPrefs.dat in the data folder
+  bool defaults = false;  // start from the built-in defaults, not from the data folder's file
+  std::optional<std::string> productName, noticeText, webAddress, vendorName, vendorPrefix;
+  std::optional<int> diagnosticsLevel, scanPeriod, autoScan, twelveHourClock, qualityStyle,
+      iconSize, listTextColor, showRateColumn, showQualityColumn;
+};
+int RunProfile(const ProfileChanges& changes);
 
 // Reads a MAC argument; false, after a message, when it is not a MAC address.
 bool ParseMacArgument(const std::string& text, uint8_t mac[6]);

@@ -1,7 +1,7 @@
 // quillstream-cli: the engine without a window. Scans and monitors the powerline network, writes
 // the diagnostics report, sets the network, verifies and adds devices, renames and deletes them,
-// derives keys and checks the setup, on real adapters through libpcap or on the simulated
-// network. Message boxes become "caption: text" lines on standard error.
+// derives keys, checks the setup and writes branding profiles, on real adapters through libpcap
+// or on the simulated network. Message boxes become "caption: text" lines on standard error.
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +104,80 @@ int main(int argc, char** argv) {
   remove->add_option("MAC", mac, "The device's MAC address")->required();
   CLI::App* key = app.add_subcommand("key", "Print the key of a password read from standard input");
   CLI::App* doctor = app.add_subcommand("doctor", "Check why no device is found");
+  ProfileChanges profileChanges;
+  CLI::App* profile = app.add_subcommand(
+      "profile",
+      "Write a branding profile (OEMPrefs.dat) with the fields given, the others kept from the "
+      "data folder's profile");
+  profile
+      ->add_option("-o,--output", profileChanges.output,
+                   "Write it to FILE (default: OEMPrefs.dat in the data folder)")
+      ->type_name("FILE");
+  profile->add_flag("--defaults", profileChanges.defaults,
+                    "Start from the built-in defaults instead of the data folder's profile");
+  profile
+      ->add_option("--product-name", profileChanges.productName,
+                   "Product name: window title, database name (at most 63 characters)")
+      ->type_name("TEXT");
+  profile
+      ->add_option("--notice", profileChanges.noticeText,
+                   "Notice line of the About page and the report (at most 79 characters)")
+      ->type_name("TEXT");
+  profile
+      ->add_option("--web-address", profileChanges.webAddress,
+                   "Web address (at most 63 characters)")
+      ->type_name("TEXT");
+  profile
+      ->add_option("--vendor-name", profileChanges.vendorName,
+                   "Vendor name (at most 23 characters)")
+      ->type_name("TEXT");
+  profile
+      ->add_option("--vendor-prefix", profileChanges.vendorPrefix,
+                   "Vendor prefix of the devices, as XX:XX:XX")
+      ->type_name("OUI");
+  profile
+      ->add_option("--diagnostics-level", profileChanges.diagnosticsLevel,
+                   "0 hides the Diagnostics page; 1 shows it; 2 and above add the statistics")
+      ->type_name("N")
+      ->check(CLI::Range(0, 32767));
+  profile
+      ->add_option("--scan-period", profileChanges.scanPeriod,
+                   "Scan pacing in timer ticks (a tick is TICKS*10/7 ms)")
+      ->type_name("TICKS")
+      ->check(CLI::Range(1, 32767));
+  profile->add_option("--autoscan", profileChanges.autoScan, "1 scans on its own, 0 on request")
+      ->type_name("0|1")
+      ->check(CLI::Range(0, 1));
+  profile
+      ->add_option("--twelve-hour-clock", profileChanges.twelveHourClock,
+                   "1 shows times as 02:35 PM, 0 as 14:35")
+      ->type_name("0|1")
+      ->check(CLI::Range(0, 1));
+  profile
+      ->add_option("--quality-style", profileChanges.qualityStyle,
+                   "Link quality grade style, 1 to 5 (see the man page)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 32767));
+  profile
+      ->add_option("--icon-size", profileChanges.iconSize,
+                   "Device icon size in dialog units; 0 shows no icons and a grid")
+      ->type_name("N")
+      ->check(CLI::Range(0, 32767));
+  profile
+      ->add_option("--text-colour", profileChanges.listTextColor,
+                   "Device list text: 0 black, 1 green, 2 blue, 3 red, 4 grey, or 0x00BBGGRR")
+      ->type_name("N")
+      ->check(CLI::Range(0, 0x00FFFFFF));
+  profile
+      ->add_option("--rate-column", profileChanges.showRateColumn,
+                   "1 shows the rate column of the device list, 0 hides it")
+      ->type_name("0|1")
+      ->check(CLI::Range(0, 1));
+  profile
+      ->add_option("--quality-column", profileChanges.showQualityColumn,
+                   "1 shows the quality column of the device list, 0 hides it")
+      ->type_name("0|1")
+      ->check(CLI::Range(0, 1));
 
   try {
     app.parse(argc, argv);
@@ -149,6 +223,7 @@ int main(int argc, char** argv) {
   if (*remove) code = RunDelete(mac);
   if (*key) code = RunKey();
   if (*doctor) code = RunDoctor();
+  if (*profile) code = RunProfile(profileChanges);
   qs::SetUserNotice(nullptr);
   return code;
 }

@@ -5,10 +5,10 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
-#include "platform/user_notice.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "ui/model/device_names.h"
+#include "ui/model/diagnostics_page.h"
 #include "ui/model/field_text.h"
 
 namespace qs::cli {
@@ -66,24 +66,8 @@ int RunDelete(const std::string& macText) {
   const int position = OpenEntry(macText, code);
   if (position == 0) return code;
   const DeviceEntry& entry = Database().entries[position - 1];
-  if (Database().count == 1) {
-    // A database without entries is never written, so the file would keep this device.
-    std::fprintf(stderr,
-                 "quillstream-cli: %s is the only device in the database, and a database "
-                 "without devices is never written. Nothing was deleted.\n",
-                 MacText(entry.mac).c_str());
-    return kExitFailed;
-  }
-  if (!FieldText(entry.password).empty() &&
-      Notice().MessageBox(nullptr,
-                          "A Password for this device has been entered. \nAre you sure you want "
-                          "to delete it?",
-                          "Attention!", NoticeIcon::Warning,
-                          NoticeButtons::YesNo) != NoticeAnswer::Yes)
-    return kExitFailed;
   const std::string mac = MacText(entry.mac), name = FieldText(entry.name);
-  DeleteEntry(position);
-  SaveDatabase();
+  if (DeleteDeviceEntry(position) != DeleteOutcome::Deleted) return kExitFailed;
   PrintOutcome(mac, "deleted", name);
   return kExitSuccess;
 }

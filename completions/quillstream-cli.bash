@@ -7,7 +7,7 @@ _quillstream_cli() {
 
   local globals="--simulate --interface --data-dir --capture --capture-keys --json --yes --no
     --scan-period --help --version"
-  local commands="scan monitor report set-network verify add rename delete key doctor"
+  local commands="scan monitor report set-network verify add rename delete key doctor profile"
 
   case $prev in
     --interface)
@@ -48,6 +48,11 @@ _quillstream_cli() {
   case $command in
     monitor) COMPREPLY=($(compgen -W "--cycles --help" -- "$cur")) ;;
     report) COMPREPLY=($(compgen -W "--output --help" -- "$cur")) ;;
+    profile)
+      COMPREPLY=($(compgen -W "--output --defaults --product-name --notice --web-address
+        --vendor-name --vendor-prefix --diagnostics-level --scan-period --autoscan
+        --twelve-hour-clock --quality-style --icon-size --text-colour --rate-column
+        --quality-column --help" -- "$cur")) ;;
     set-network) COMPREPLY=($(compgen -W "--all --public --help" -- "$cur")) ;;
     *) [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--help" -- "$cur")) ;;
   esac

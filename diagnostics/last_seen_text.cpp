@@ -38,6 +38,7 @@ std::string LocalTimeText(int64_t t) {
 }
 
 std::string LastSeenText(int64_t t, bool twelveHourClock) {
+  if (t == 0) return kNeverSeenText;
   std::tm tm{};
   if (!ToLocalTime(t, tm)) return kUnknownTimeText;
   char text[64];

@@ -11,6 +11,7 @@
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
 #include "ui/model/device_list_view.h"
+#include "ui/model/diagnostics_page.h"
 #include "ui/model/main_page.h"
 
 namespace qs {
@@ -31,6 +32,7 @@ void ResetProcessState() {
   // The page models (the list view also carries the database's list hooks).
   SetDeviceListView(nullptr);
   ResetMainPageModel();
+  ResetDiagnosticsPageModel();
   // The platform services.
   SetUserNotice(nullptr);
   SetClock(nullptr);

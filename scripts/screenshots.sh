@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
 # simulated network (five devices) once a scan cycle has ended, the Privacy page with a network
-# name typed in, and the About page.
+# name typed in, the About page, and the Diagnostics page at diagnostics level 2 after one cycle.
 #   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs}")
 mkdir -p "$out"
-cmake --build --preset default --target quillstream >/dev/null
+cmake --build --preset default --target quillstream quillstream-cli >/dev/null
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cmake --build --preset default --target pictures >/dev/null
@@ -31,4 +31,21 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
-echo "wrote $out/main-page.png, $out/privacy-page.png and $out/about-page.png"
+
+# The Diagnostics page: a profile that shows it with its statistics, one cycle, then the page.
+rm -rf "${data:?}"/*
+cp resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp "$data/"
+build/quillstream-cli --data-dir "$data" profile --defaults --diagnostics-level 2 >/dev/null
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  build/quillstream --simulate --data-dir "$1" &
+  pid=$!
+  sleep 15
+  win=$(xdotool search --sync --name "Quillstream Utility" | head -1)
+  xdotool windowfocus --sync "$win" key ctrl+Tab ctrl+Tab
+  sleep 1
+  import -window "$win" "$2/diagnostics-page.png"
+  kill -TERM "$pid"
+  wait "$pid"
+' _ "$data" "$out"
+echo "wrote $out/main-page.png, $out/privacy-page.png, $out/about-page.png and $out/diagnostics-page.png"

@@ -262,7 +262,8 @@ TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
   // The last device cannot go: a database without devices is never written.
   const Outcome last = Cli({"--data-dir", data_.string(), "delete", "00:50:C2:4A:10:02"});
   EXPECT_EQ(last.code, 1);
-  EXPECT_NE(last.err.find("00:50:C2:4A:10:02 is the only device in the database"),
+  EXPECT_NE(last.err.find("Attention!: This is the only device in the list, and a list without "
+                          "devices is never saved, so it cannot be deleted."),
             std::string::npos)
       << last.err;
   EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);
@@ -699,6 +700,53 @@ TEST_F(CliTest, AddIntoAFullDatabaseIsRefusedBeforeAnyFrameIsSent) {
   EXPECT_TRUE(fs::exists(capture));
   EXPECT_TRUE(PcapFrames(capture).empty());
   EXPECT_EQ(Slurp(DatabasePath()), before);
+}
+
+TEST_F(CliTest, ProfileWritesTheFieldsGivenAndKeepsTheOthers) {
+  const fs::path profile = data_ / "OEMPrefs.dat";
+  const fs::path report = root_ / "report.txt";
+  const Outcome first =
+      Sim({"profile", "--diagnostics-level", "2", "--product-name", "Branded Net"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.out, profile.filename().string() +
+                           ": Branded Net, diagnostics level 2, scan period 30, autoscan on\n");
+  EXPECT_EQ(fs::file_size(profile), 267u);
+  ASSERT_EQ(Sim({"report", "-o", report.string()}).code, 0);
+  std::string text = Slurp(report);
+  EXPECT_NE(text.find("\nBranded Net    "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   Reads: "), std::string::npos) << text;
+
+  // A second change keeps the first; bad values are refused and change nothing.
+  ASSERT_EQ(Sim({"profile", "--diagnostics-level", "1"}).code, 0);
+  const std::string before = Slurp(profile);
+  struct Bad {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--product-name", std::string(64, 'P')}, "--product-name takes at most 63 characters"},
+      {{"--vendor-prefix", "00:50"}, "is not a vendor prefix"},
+      {{"--autoscan", "2"}, "autoscan"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<std::string> args = {"profile"};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    const Outcome refused = Sim(args);
+    EXPECT_EQ(refused.code, 2) << b.message;
+    EXPECT_NE(refused.err.find(b.message), std::string::npos) << refused.err;
+    EXPECT_EQ(Slurp(profile), before);
+  }
+  ASSERT_EQ(Sim({"report", "-o", report.string()}).code, 0);
+  text = Slurp(report);
+  EXPECT_NE(text.find("\nBranded Net    "), std::string::npos);
+  EXPECT_EQ(text.find("\n   Reads: "), std::string::npos);
+
+  // --defaults starts over; -o writes elsewhere.
+  const fs::path other = root_ / "other.dat";
+  ASSERT_EQ(Sim({"profile", "--defaults", "-o", other.string()}).code, 0);
+  EXPECT_EQ(Slurp(profile), before);
+  ASSERT_EQ(fs::file_size(other), 267u);
+  EXPECT_NE(Slurp(other).find("Quillstream Utility"), std::string::npos);
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ expect() {
   fi
 }
 
-expect "quillstream-cli " "add delete doctor key monitor rename report scan set-network verify"
+expect "quillstream-cli " "add delete doctor key monitor profile rename report scan set-network verify"
 expect "quillstream-cli s" "scan set-network"
 expect "quillstream-cli --sc" "--scan-period"
 expect "quillstream-cli --ca" "--capture --capture-keys"
-expect "quillstream-cli --json --interface lo " "add delete doctor key monitor rename report scan set-network verify"
+expect "quillstream-cli --json --interface lo " "add delete doctor key monitor profile rename report scan set-network verify"
 expect "quillstream-cli --interface l" "lo"
 expect "quillstream-cli --data-dir " "folder"
 expect "quillstream-cli --simulate=" "folder network.json"
@@ -46,4 +46,5 @@ expect "quillstream-cli report --o" "--output"
 expect "quillstream-cli report -o o" "other.txt"
 expect "quillstream-cli --json set-network --" "--all --help --public"
 expect "quillstream-cli --scan-period " ""
+expect "quillstream-cli profile --di" "--diagnostics-level"
 exit $status

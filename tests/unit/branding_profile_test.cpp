@@ -9,6 +9,7 @@
 #include "engine/model/records.h"
 #include "frontend/startup.h"
 #include "store/branding_defaults.h"
+#include "store/branding_profile_writer.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"
 
@@ -228,6 +229,27 @@ TEST_F(BrandingProfileTest, UnterminatedTextsAreCutToTheirWidth) {
   EXPECT_EQ(std::string(Profile().vendorName), std::string(23, 'V'));
   EXPECT_EQ(std::string(Profile().noticeText), std::string(79, 'N'));
   EXPECT_EQ(Profile().vendorPrefix[2], 0xAB);  // raw bytes, not text
+}
+
+TEST_F(BrandingProfileTest, WrittenProfileReadsBackByteForByte) {
+  // A profile read from a file is written back as the same 267 bytes.
+  Load(FullProfile().bytes);
+  EXPECT_EQ(BrandingProfileBytes(Profile()), FullProfile().bytes);
+
+  // The defaults with the Diagnostics page switched on, and texts too long for their fields.
+  ApplyProfileDefaults();
+  BrandingProfile wanted = Profile();
+  wanted.diagnosticsLevel = 2;
+  std::memset(wanted.productName, 'P', sizeof wanted.productName);  // no terminator at all
+  ASSERT_TRUE(WriteBrandingProfile(wanted, "written.dat"));
+  const std::vector<uint8_t> bytes = ReadFile("written.dat");
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kProfileFileSize));
+  Load(bytes);
+  EXPECT_EQ(Profile().diagnosticsLevel, 2);
+  EXPECT_EQ(std::string(Profile().productName), std::string(63, 'P'));
+  EXPECT_STREQ(Profile().noticeText, kDefaultNoticeText);
+  EXPECT_EQ(Profile().scanPeriod, 30);
+  EXPECT_FALSE(WriteBrandingProfile(wanted, "no-such-folder/OEMPrefs.dat"));
 }
 
 }  // namespace

@@ -412,6 +412,8 @@ TEST(LastSeenTextTest, BothClockForms) {
       {kOct10At1435, false, "Oct 10 14:35"},
       {kOct10At0030, false, "Oct 10 00:30"},
       {-60, false, "Dec 31 23:59"},
+      {0, true, kNeverSeenText},
+      {0, false, kNeverSeenText},
       {std::numeric_limits<int64_t>::max(), true, kUnknownTimeText},
       {std::numeric_limits<int64_t>::min(), false, kUnknownTimeText},
   };

@@ -1,6 +1,7 @@
 #include "ui/app/page_table.h"
 
 #include "ui/pages/about_page_widget.h"
+#include "ui/pages/diagnostics_page_widget.h"
 #include "ui/pages/main_page_widget.h"
 #include "ui/pages/privacy_page_widget.h"
 
@@ -10,6 +11,10 @@ namespace {
 
 bool Always(const BrandingProfile&) {
   return true;
+}
+
+bool DiagnosticsEnabled(const BrandingProfile& profile) {
+  return profile.diagnosticsLevel != 0;
 }
 
 template <typename Page>
@@ -23,6 +28,7 @@ const std::vector<PageEntry>& PageTable() {
   static const std::vector<PageEntry> kPages = {
       {"Main", Always, Create<MainPageWidget>},
       {"Privacy", Always, Create<PrivacyPageWidget>},
+      {"Diagnostics", DiagnosticsEnabled, Create<DiagnosticsPageWidget>},
       {"About", Always, Create<AboutPageWidget>},
   };
   return kPages;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/report_rows.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
 
@@ -36,6 +37,8 @@ struct PageSnapshot {
   ColumnLayoutSnapshot layout;
   bool autoScanTicked = false;
   std::string networkName;  // the selected adapter's, as the Privacy page fills it in
+  // The Diagnostics page's two lists, filled only while that page is shown.
+  std::shared_ptr<const DiagnosticsRows> diagnostics;
   // The number of the last user request the engine had carried out when this was taken.
   uint64_t handledRequest = 0;
 };

@@ -4,6 +4,7 @@
 #include "store/device_database.h"
 #include "ui/model/about_page.h"
 #include "ui/model/device_rows.h"
+#include "ui/model/diagnostics_page.h"
 #include "ui/model/field_text.h"
 
 namespace qs {
@@ -35,6 +36,8 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   snapshot.layout.generation = layoutGeneration;
   snapshot.autoScanTicked = AutoScanTicked();
   snapshot.networkName = FieldText(SelectedTable().networkName);
+  if (DiagnosticsPageShown())
+    snapshot.diagnostics = std::make_shared<const DiagnosticsRows>(FillDiagnosticsRows());
   snapshot.handledRequest = handledRequest;
   return snapshot;
 }

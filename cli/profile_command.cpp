@@ -1,0 +1,95 @@
+// profile: writes a branding profile file (OEMPrefs.dat) with the fields asked for, starting from
+// the data folder's profile or the built-in defaults; no adapter is opened.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/list_output.h"
+#include "cli/session.h"
+#include "protocol/mac_text.h"
+#include "store/branding_profile.h"
+#include "store/branding_profile_writer.h"
+#include "ui/model/field_text.h"
+
+namespace qs::cli {
+
+namespace {
+
+// Copies `text` into a text field; false, after a message, when it does not fit.
+template <size_t N>
+bool SetText(char (&field)[N], const std::optional<std::string>& text, const char* option) {
+  if (!text) return true;
+  if (text->size() > N - 1 || text->find('\0') != std::string::npos) {
+    std::fprintf(stderr, "quillstream-cli: %s takes at most %zu characters.\n", option, N - 1);
+    return false;
+  }
+  std::memset(field, 0, N);
+  std::memcpy(field, text->data(), text->size());
+  return true;
+}
+
+void SetNumber(int16_t& field, const std::optional<int>& value) {
+  if (value) field = static_cast<int16_t>(*value);
+}
+
+}  // namespace
+
+int RunProfile(const ProfileChanges& changes) {
+  const int code = PrepareDataFolder(true);
+  if (code >= 0) return code;
+  // The file as it is (or the defaults), without the command line's own scan pacing.
+  if (changes.defaults)
+    ApplyProfileDefaults();
+  else
+    LoadBrandingProfile();
+  BrandingProfile profile = Profile();
+
+  if (!SetText(profile.productName, changes.productName, "--product-name") ||
+      !SetText(profile.noticeText, changes.noticeText, "--notice") ||
+      !SetText(profile.webAddress, changes.webAddress, "--web-address") ||
+      !SetText(profile.vendorName, changes.vendorName, "--vendor-name"))
+    return kExitUsage;
+  if (changes.vendorPrefix) {
+    uint8_t mac[6];
+    if (changes.vendorPrefix->size() != 8 ||
+        !ParseMacText(*changes.vendorPrefix + ":00:00:00", mac)) {
+      std::fprintf(stderr,
+                   "quillstream-cli: \"%s\" is not a vendor prefix; write it as three pairs of "
+                   "hexadecimal digits separated by colons, for example 00:50:C2.\n",
+                   changes.vendorPrefix->c_str());
+      return kExitUsage;
+    }
+    std::memcpy(profile.vendorPrefix, mac, sizeof profile.vendorPrefix);
+  }
+  if (changes.scanPeriod) profile.scanPeriod = *changes.scanPeriod;
+  if (changes.listTextColor) profile.listTextColor = *changes.listTextColor;
+  SetNumber(profile.diagnosticsLevel, changes.diagnosticsLevel);
+  SetNumber(profile.autoScan, changes.autoScan);
+  SetNumber(profile.twelveHourClock, changes.twelveHourClock);
+  SetNumber(profile.qualityStyle, changes.qualityStyle);
+  SetNumber(profile.iconSize, changes.iconSize);
+  SetNumber(profile.showRateColumn, changes.showRateColumn);
+  SetNumber(profile.showQualityColumn, changes.showQualityColumn);
+
+  const std::string path = changes.output.empty() ? kProfileFileName : changes.output;
+  if (!WriteBrandingProfile(profile, path)) {
+    std::fprintf(stderr, "quillstream-cli: cannot write %s.\n", path.c_str());
+    return kExitFailed;
+  }
+  if (Options().json) {
+    PrintJsonLine({{"file", path},
+                   {"productName", FieldText(profile.productName)},
+                   {"diagnosticsLevel", profile.diagnosticsLevel},
+                   {"scanPeriod", profile.scanPeriod},
+                   {"autoScan", profile.autoScan}});
+  } else {
+    std::printf("%s: %s, diagnostics level %d, scan period %d, autoscan %s\n", path.c_str(),
+                FieldText(profile.productName).c_str(), profile.diagnosticsLevel,
+                static_cast<int>(profile.scanPeriod), profile.autoScan != 0 ? "on" : "off");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace qs::cli

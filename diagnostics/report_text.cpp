@@ -1,0 +1,21 @@
+#include "diagnostics/report_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "diagnostics/report.h"
+
+namespace qs {
+
+std::string ReportFileText() {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  if (stream == nullptr) return {};
+  WriteReportFile(stream);  // closes the stream, which settles buffer and size
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+}  // namespace qs

@@ -1,0 +1,37 @@
+#include "ui/desktop_services/file_chooser.h"
+
+#include <QFileDialog>
+
+namespace qs {
+
+namespace {
+
+class DialogFileChooser : public FileChooser {
+ public:
+  QString SaveFileName(QWidget* parent, const QStringList& filters,
+                       const QString& defaultSuffix) override {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+  }
+};
+
+FileChooser* g_chooser = nullptr;
+
+}  // namespace
+
+void SetFileChooser(FileChooser* chooser) {
+  g_chooser = chooser;
+}
+
+FileChooser& Chooser() {
+  static DialogFileChooser dialog;
+  return g_chooser != nullptr ? *g_chooser : dialog;
+}
+
+}  // namespace qs
