@@ -23,7 +23,8 @@ int RunAdd(const std::string& name) {
     std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
     return kExitUsage;
   }
-  // The dialog's own checks that need no database, before anything starts.
+  // The dialog's checks that need no database, before any adapter is opened; all of them run
+  // again with the database once the session is open.
   if (name.empty()) {
     Notice().MessageBox(&kAddDialog, "Please enter another name.", "Attention!",
                         NoticeIcon::Warning, NoticeButtons::Ok);
@@ -42,11 +43,11 @@ int RunAdd(const std::string& name) {
 
   AddDialogState state;
   OpenAddDevice(state);
-  if (!ConfirmAddDevice(&kAddDialog, state, name, password)) {
+  if (!CheckAddDevice(&kAddDialog, state, name, password)) {
     CancelAddDevice(state);
     return kExitUsage;
   }
-  return state.result != 0 ? kExitSuccess : kExitFailed;
+  return AddCheckedDevice(&kAddDialog, state) != 0 ? kExitSuccess : kExitFailed;
 }
 
 }  // namespace qs::cli
