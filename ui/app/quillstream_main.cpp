@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   qs::ConnectTraceLogs();
   qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
   presenter.SetWindow(&window.Sheet());
+  QObject::connect(&presenter, &qs::NoticePresenter::progressText, &window.Sheet(),
+                   &qs::PropertySheet::ShowProgress);
   qs::TerminationSignals termination;
   QObject::connect(&termination, &qs::TerminationSignals::terminated, &window.Sheet(),
                    &QWidget::close);

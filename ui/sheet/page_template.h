@@ -14,12 +14,14 @@ enum class ControlKind {
   ListView,
   CheckBox,
   GroupBox,
+  EditBox,
 };
 
 enum ControlFlag : unsigned {
   kNoFlags = 0,
   kHidden = 1u << 0,
   kFlat = 1u << 1,
+  kWrap = 1u << 2,  // a label whose text breaks into lines within its width
 };
 
 struct ControlSpec {

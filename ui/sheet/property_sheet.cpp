@@ -46,6 +46,11 @@ void PropertySheet::ApplySnapshot(const SnapshotPtr& snapshot) {
   for (SheetPage* page : pages_) page->ApplySnapshot(*snapshot);
 }
 
+void PropertySheet::ShowProgress(const void* owner, const QString& text) {
+  for (SheetPage* page : pages_)
+    if (static_cast<const void*>(page) == owner) page->ShowProgress(text);
+}
+
 void PropertySheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (current_ >= 0 || pages_.empty()) return;

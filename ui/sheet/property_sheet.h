@@ -31,6 +31,8 @@ class PropertySheet : public QWidget {
 
  public slots:
   void ApplySnapshot(const qs::SnapshotPtr& snapshot);
+  // The progress line of `owner`, when it is one of the pages, is now `text`.
+  void ShowProgress(const void* owner, const QString& text);
 
  signals:
   // The sheet was closed (the shown page has been left); the program saves and ends.

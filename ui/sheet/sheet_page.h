@@ -1,5 +1,6 @@
 // A page of the property sheet. The sheet calls Leave on the page being left before Enter on the
-// page being shown, and hands every snapshot of the engine to every page.
+// page being shown, hands every snapshot of the engine to every page, and hands a page the progress
+// texts of the operations it started.
 #pragma once
 
 #include <QWidget>
@@ -20,6 +21,8 @@ class SheetPage : public QWidget {
   virtual void ApplySnapshot(const PageSnapshot& snapshot) = 0;
   // Enter was pressed and no control took it.
   virtual void DefaultAction() {}
+  // A running operation started from this page reports its progress.
+  virtual void ShowProgress(const QString&) {}
 };
 
 }  // namespace qs

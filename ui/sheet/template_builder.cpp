@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -30,6 +31,7 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
       label->setTextFormat(Qt::PlainText);
       label->setAlignment((spec.kind == ControlKind::RightLabel ? Qt::AlignRight : Qt::AlignLeft) |
                           Qt::AlignTop);
+      label->setWordWrap((spec.flags & kWrap) != 0);
       return label;
     }
     case ControlKind::ListView: {
@@ -51,6 +53,8 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
       return new QCheckBox(text, page);
     case ControlKind::GroupBox:
       return new QGroupBox(text, page);
+    case ControlKind::EditBox:
+      return new QLineEdit(text, page);
   }
   return nullptr;
 }
@@ -80,8 +84,10 @@ void BuildFromTemplate(const PageTemplate& pageTemplate, const DialogUnits& unit
     QWidget* control = CreateControl(spec, page);
     if (spec.id > 0) control->setObjectName(ControlName(spec.id));
     control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
-    if (spec.kind != ControlKind::ListView && spec.kind != ControlKind::GroupBox)
-      WidenToFit(control);
+    const bool fixedWidth = spec.kind == ControlKind::ListView ||
+                            spec.kind == ControlKind::GroupBox ||
+                            spec.kind == ControlKind::EditBox || (spec.flags & kWrap) != 0;
+    if (!fixedWidth) WidenToFit(control);
     if (spec.kind == ControlKind::GroupBox) control->lower();
     if ((spec.flags & kHidden) != 0) control->hide();
     if (control->focusPolicy() == Qt::NoFocus) continue;

@@ -10,7 +10,8 @@
 
 namespace qs {
 
-// Creates the controls as children of `page` and sizes the page. List views are QTableViews.
+// Creates the controls as children of `page` and sizes the page. List views are QTableViews, edit
+// boxes QLineEdits (which scroll horizontally).
 void BuildFromTemplate(const PageTemplate& pageTemplate, const DialogUnits& units, QWidget* page);
 
 // Widens a label, check box or button whose text needs more room than its template gives, away
