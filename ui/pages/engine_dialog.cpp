@@ -19,6 +19,13 @@ EngineDialog::EngineDialog(const PageTemplate& dialogTemplate, const DialogUnits
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowModality(Qt::ApplicationModal);
   BuildFromTemplate(dialogTemplate, units, this);
+  // A text that breaks into more lines in this font than its template allows grows downwards, so
+  // nothing is cut (the templates leave room below their help texts).
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (!label->wordWrap()) continue;
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) label->resize(label->width(), needed);
+  }
   if (auto* ok = findChild<QPushButton*>(ControlName(1)))
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
   if (auto* cancel = findChild<QPushButton*>(ControlName(2)))
