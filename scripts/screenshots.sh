@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
-# simulated network (five devices) once a scan cycle has ended, the About page, and the Set Device
-# Password dialog while it checks a password.
+# simulated network (five devices) once a scan cycle has ended, and the About page.
 #   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,14 +18,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 15  # start, detection and one full scan cycle
   win=$(xdotool search --sync --name "Quillstream Utility" | head -1)
   import -window "$win" "$2/main-page.png"
-  xdotool windowfocus --sync "$win" key ctrl+Tab
-  sleep 1
-  import -window "$win" "$2/about-page.png"
-  # Back on Main: select the first device and press "Enter Password" (positions in this Xvfb
-  # screen with the default fonts), type its password in lower case without dashes and press
-  # Enter; the check tries three spellings, seconds apart.
-  xdotool windowfocus --sync "$win" key ctrl+shift+Tab
-  sleep 3
+  # The Set Device Password dialog while it checks a password: select the first device and press
+  # "Enter Password" (positions in this Xvfb screen with the default fonts), type its password in
+  # lower case without dashes and press Enter; the check tries three spellings, seconds apart, and
+  # ends with its box ("Password Verified as correct."), answered here.
   xdotool mousemove --window "$win" 100 207 click 1
   sleep 0.5
   xdotool mousemove --window "$win" 410 392 click 1
@@ -35,11 +30,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   xdotool key Return
   sleep 5
   import -window "$dialog" "$2/password-dialog.png"
-  # The check ends with its box ("Password Verified as correct."): answer it.
   box=$(timeout 120 xdotool search --sync --name "^Success$" | head -1)
   xdotool windowfocus --sync "$box" key Return
   sleep 1
+  xdotool windowfocus --sync "$win" key ctrl+Tab
+  sleep 1
+  import -window "$win" "$2/about-page.png"
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
-echo "wrote $out/main-page.png, $out/about-page.png and $out/password-dialog.png"
+echo "wrote $out/main-page.png, $out/password-dialog.png and $out/about-page.png"

@@ -164,6 +164,20 @@ class AddDeviceDialogTest : public QObject {
 
   void deviceOfAnotherNetworkIsAddedByItsPassword() {
     QVERIFY(!GuiFixture::Column(Devices(), 1).contains("00:50:C2:4A:10:07"));
+    // A password no device has: the dialog ends all the same, the add finds nothing.
+    QVERIFY(Open() != nullptr);
+    Confirm("Garage", "ZZZZ-ZZZZ-ZZZZ-ZZZZ");
+    QVERIFY(Dialog() == nullptr);
+    QCOMPARE(notice.messages.size(), size_t{1});
+    QCOMPARE(notice.messages[0].text,
+             std::string("A Device With The Entered Password Was Not Detected. \nPlease Check The "
+                         "Password and Check Your Device Connection."));
+    QCOMPARE(notice.messages[0].caption, std::string("Attention!"));
+    QCOMPARE(qs::FindEntryByName("Garage"), 0);
+    QCOMPARE(qs::Database().count, 5);
+    notice.messages.clear();
+    notice.dialogOpenAtBox.clear();
+
     qs::EngineDialog* dialog = Open();
     QSignalSpy finished(dialog, &QDialog::finished);
     Confirm("Garage", QString(kNeighbourPassword).toLower().remove('-'));
