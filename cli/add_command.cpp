@@ -27,7 +27,8 @@ int RunAdd(const std::string& name) {
     std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
     return kExitUsage;
   }
-  // The dialog's own checks that need no database, before anything starts.
+  // The dialog's checks that need no database, before any adapter is opened; all of them run
+  // again with the database once the session is open.
   if (name.empty()) {
     Notice().MessageBox(&kAddDialog, "Please enter another name.", "Attention!",
                         NoticeIcon::Warning, NoticeButtons::Ok);
@@ -48,20 +49,21 @@ int RunAdd(const std::string& name) {
 
   AddDialogState state;
   OpenAddDevice(state);
-  if (!ConfirmAddDevice(&kAddDialog, state, name, password)) {
+  if (!CheckAddDevice(&kAddDialog, state, name, password)) {
     CancelAddDevice(state);
     return kExitUsage;
   }
+  const bool added = AddCheckedDevice(&kAddDialog, state) != 0;
   if (Options().json) {
     const std::string stored = name.substr(0, kStoredNameMax);
-    const int position = state.result != 0 ? FindEntryByName(stored.c_str()) : 0;
+    const int position = added ? FindEntryByName(stored.c_str()) : 0;
     PrintJsonLine(
         {{"name", stored},
-         {"added", state.result != 0},
+         {"added", added},
          {"mac", position > 0 ? nlohmann::json(MacText(Database().entries[position - 1].mac))
                               : nlohmann::json()}});
   }
-  return state.result != 0 ? kExitSuccess : kExitFailed;
+  return added ? kExitSuccess : kExitFailed;
 }
 
 }  // namespace qs::cli

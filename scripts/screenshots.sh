@@ -19,6 +19,21 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 15  # start, detection and one full scan cycle
   win=$(xdotool search --sync --name "Quillstream Utility" | head -1)
   import -window "$win" "$2/main-page.png"
+  # The Set Device Password dialog while it checks a password: select the first device and press
+  # "Enter Password" (positions in this Xvfb screen with the default fonts), type its password in
+  # lower case without dashes and press Enter; the check tries three spellings, seconds apart, and
+  # ends with its box ("Password Verified as correct."), answered here.
+  xdotool mousemove --window "$win" 100 207 click 1
+  sleep 0.5
+  xdotool mousemove --window "$win" 410 392 click 1
+  dialog=$(xdotool search --sync --name "Set Device Password" | head -1)
+  xdotool type --delay 20 abcdefghijklmnop
+  xdotool key Return
+  sleep 5
+  import -window "$dialog" "$2/password-dialog.png"
+  box=$(timeout 120 xdotool search --sync --name "^Success$" | head -1)
+  xdotool windowfocus --sync "$box" key Return
+  sleep 1
   xdotool windowfocus --sync "$win" key ctrl+Tab
   sleep 1
   xdotool key --window "$win" ctrl+a
@@ -48,4 +63,4 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
-echo "wrote $out/main-page.png, $out/privacy-page.png, $out/about-page.png and $out/diagnostics-page.png"
+echo "wrote $out/main-page.png, $out/password-dialog.png, $out/privacy-page.png, $out/about-page.png and $out/diagnostics-page.png"

@@ -63,6 +63,22 @@ class MainPageTest : public QObject {
     f.Restore();
   }
 
+  // Tab leaves a list for the next control instead of moving from cell to cell, and Ctrl+Tab
+  // switches tabs also while a list has the focus.
+  void tabAndCtrlTabLeaveTheLists() {
+    f.RunCycles(1);
+    window->Sheet().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window->Sheet()));
+    Devices()->setFocus();
+    QTest::keyClick(Devices(), Qt::Key_Down);
+    QTest::keyClick(Devices(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Find<QTableView>("id1061"));
+    auto* tabs = Find<QTabWidget>("tabs");
+    Devices()->setFocus();
+    QTest::keyClick(Devices(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+  }
+
   void sheetHasTitleTabsAndButtons() {
     QCOMPARE(window->Sheet().windowTitle(), QString("Quillstream Utility"));
     auto* tabs = Find<QTabWidget>("tabs");

@@ -483,9 +483,18 @@ TEST_F(DeviceListModelTest, InitialisationScansOnlyWithAutoscanOff) {
 }
 
 TEST_F(DeviceListModelTest, PasswordOutcomeAndPrefixStripping) {
-  int position = AddEntry("00:B0:52:00:00:70", "Den", "Not abcd1234");
-  EXPECT_EQ(PreparePasswordForDisplay(position), "abcd1234");
-  EXPECT_STREQ(Database().entries[position - 1].password, "abcd1234");
+  // One leading prefix comes off for the edit box; the entry keeps the recorded outcome.
+  int position = AddEntry("00:B0:52:00:00:70", "Den", "");
+  struct Shown {
+    std::string stored, shown;
+  };
+  for (const Shown& c : {Shown{"Not abcd1234", "abcd1234"}, Shown{"CHECK abcd1234", "abcd1234"},
+                         Shown{"CHECK Not abcd", "Not abcd"}, Shown{"abNot cdefgh", "abNot cdefgh"},
+                         Shown{"xCHECK abcd", "xCHECK abcd"}, Shown{"Not", "Not"}}) {
+    std::strcpy(Database().entries[position - 1].password, c.stored.c_str());
+    EXPECT_EQ(PreparePasswordForDisplay(position), c.shown) << c.stored;
+    EXPECT_STREQ(Database().entries[position - 1].password, c.stored.c_str());
+  }
 
   struct Case {
     int result;
@@ -523,6 +532,8 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
   }
 
   AddEntry("00:B0:52:00:00:80", "Lounge");
+  const std::string longName(31, 'L');
+  AddEntry("00:B0:52:00:00:81", longName);
   struct AddCase {
     std::string name, password, text;
     NoticeOwner owner;
@@ -530,6 +541,7 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
   const std::vector<AddCase> adds = {
       {"", "ab", "Please enter another name.", &dialog},
       {"Lounge", "ab", "Please enter another name.", nullptr},
+      {longName + "xyz", "ab", "Please enter another name.", nullptr},
       {"lounge", kAddPasswordPlaceholder, "Please enter a Password.", &dialog},
       {"lounge", "abc", kInvalidDevicePasswordText, nullptr},
       {"lounge", std::string(26, 'p'), kInvalidDevicePasswordText, nullptr},
@@ -538,14 +550,14 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
     notice.messages.clear();
     AddDialogState state;
     OpenAddDevice(state);
-    EXPECT_FALSE(ConfirmAddDevice(&dialog, state, c.name, c.password)) << c.name;
+    EXPECT_FALSE(CheckAddDevice(&dialog, state, c.name, c.password)) << c.name;
     ASSERT_EQ(notice.messages.size(), 1u) << c.name;
     EXPECT_EQ(notice.messages[0].text, c.text) << c.name;
     EXPECT_EQ(notice.messages[0].owner, c.owner) << c.name;
     EXPECT_EQ(Engine().scanPaused, 1) << "the dialog stays open, scanning paused";
     CancelAddDevice(state);
     EXPECT_EQ(Engine().scanPaused, 0);
-    EXPECT_EQ(Database().count, 1);
+    EXPECT_EQ(Database().count, 2);
   }
 
   // The password dialog: no selected row ends it at once, scanning untouched.
@@ -559,7 +571,7 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
   EXPECT_EQ(Engine().scanPaused, 0);
 
   // A selected row: its label, the stored password without its prefix, scanning paused; a
-  // password of the wrong length keeps the dialog open and stores nothing.
+  // password of the wrong length keeps the dialog open and changes nothing.
   Present(0, "00:B0:52:00:00:80");
   std::strcpy(Database().entries[0].password, "Not abcd-efgh");
   SetUpDeviceList();
@@ -571,7 +583,7 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
   EXPECT_EQ(Engine().scanPaused, 1);
   EXPECT_FALSE(ConfirmSetDevicePassword(&dialog, state, "abc"));
   EXPECT_EQ(notice.messages.back().text, kInvalidDevicePasswordText);
-  EXPECT_STREQ(Database().entries[0].password, "abcd-efgh");
+  EXPECT_STREQ(Database().entries[0].password, "Not abcd-efgh");
   CancelSetDevicePassword(state);
   EXPECT_EQ(Engine().scanPaused, 0);
 }

@@ -12,6 +12,8 @@
 namespace qs {
 
 namespace {
+constexpr size_t kStoredNameMax = 31;
+
 void AskFor(NoticeOwner owner, const char* text) {
   Notice().MessageBox(owner, text, "Attention!", NoticeIcon::Warning, NoticeButtons::Ok);
 }
@@ -22,34 +24,42 @@ void OpenAddDevice(AddDialogState& state) {
   state.scanToken = SetScanningEnabled(0);
 }
 
-bool ConfirmAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
-                      const std::string& typedPassword) {
+bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
+                    const std::string& typedPassword) {
   const std::string name = typedName.substr(0, kAddNameEditLimit);
   if (name.empty()) {
     AskFor(dialog, "Please enter another name.");
     return false;
   }
-  if (FindEntryByName(name.c_str()) != 0) {
+  // Compared as it will be stored, so two entries never share a stored name.
+  const std::string stored = name.substr(0, kStoredNameMax);
+  if (FindEntryByName(stored.c_str()) != 0) {
     AskFor(nullptr, "Please enter another name.");
     return false;
   }
-  std::string password = typedPassword.substr(0, kPasswordEditLimit);
+  const std::string password = typedPassword.substr(0, kPasswordEditLimit);
   if (password == kAddPasswordPlaceholder) {
     AskFor(dialog, "Please enter a Password.");
     return false;
   }
   if (!CheckDevicePassword(password)) return false;
+  state.name = stored;
+  state.password = password;
   SetScanningEnabled(state.scanToken);
-  state.result = VerifyOrAddDevice(dialog, name.c_str(), password, nullptr);
+  return true;
+}
+
+int AddCheckedDevice(NoticeOwner owner, AddDialogState& state) {
+  state.result = VerifyOrAddDevice(owner, state.name.c_str(), state.password, nullptr);
   if (state.result != 0) {
     SaveDatabase();
-    if (FindEntryByName(name.c_str()) != 0) {
+    if (FindEntryByName(state.name.c_str()) != 0) {
       DeleteAllDeviceRows();
       if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
     }
     SyncDeviceList();
   }
-  return true;
+  return state.result;
 }
 
 void CancelAddDevice(AddDialogState& state) {

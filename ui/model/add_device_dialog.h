@@ -1,5 +1,6 @@
-// The Add Device to Network dialog's work: checking the typed name and password, then finding the
-// device by its password, putting it on the network and recording it.
+// The Add Device to Network dialog's work: checking the typed name and password while the dialog
+// is open, then, once it has closed, finding the device by its password, putting it on the
+// network and recording it.
 #pragma once
 
 #include <string>
@@ -13,19 +14,26 @@ constexpr size_t kAddNameEditLimit = 79;
 
 struct AddDialogState {
   int scanToken = 1;
-  int result = 0;  // after the add: 1 when the device was added
+  std::string name;      // after the checks: the name as it will be stored (at most 31 characters)
+  std::string password;  // after the checks: the password to find the device by
+  int result = 0;        // after the add: 1 when the device was added
 };
 
 // Opens the dialog: scanning pauses.
 void OpenAddDevice(AddDialogState& state);
 
-// OK with the typed name (at most 79 characters) and password (at most 25). False, after the
-// message, when the name is empty or taken, the placeholder password is unchanged or the password
-// fails the length rule (the dialog stays open). Otherwise scanning is restored, the device is
-// added (the operation shows its own messages) and on success the database is saved and the
-// device list rebuilt; the dialog ends: true.
-bool ConfirmAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
-                      const std::string& typedPassword);
+// OK with the typed name (at most 79 characters read) and password (at most 25). False, after the
+// message, when the name is empty or another entry already has it as stored (cut to 31
+// characters), the placeholder password is unchanged or the password fails the length rule: the
+// dialog stays open. Otherwise the name and password are kept for the add, scanning is restored and
+// the dialog ends: true.
+bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
+                    const std::string& typedPassword);
+
+// After the dialog ended: adds the device of the checked password under the checked name (the
+// operation shows its own messages, owned by `owner`); on success saves the database and rebuilds
+// the device list. Returns the operation's result, also kept in the state.
+int AddCheckedDevice(NoticeOwner owner, AddDialogState& state);
 
 // Cancel: restores scanning.
 void CancelAddDevice(AddDialogState& state);

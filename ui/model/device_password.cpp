@@ -12,18 +12,18 @@ DeviceEntry* EntryAt(int position) {
   return &Database().entries[position - 1];
 }
 
-void DropPrefixIfContained(std::string& text, const std::string& marker) {
-  if (text.find(marker) != std::string::npos) text.erase(0, marker.size());
+bool DropLeadingPrefix(std::string& text, const std::string& prefix) {
+  if (text.compare(0, prefix.size(), prefix) != 0) return false;
+  text.erase(0, prefix.size());
+  return true;
 }
 }  // namespace
 
 std::string PreparePasswordForDisplay(int position) {
-  DeviceEntry* entry = EntryAt(position);
+  const DeviceEntry* entry = EntryAt(position);
   if (entry == nullptr) return std::string();
   std::string text = FieldText(entry->password);
-  DropPrefixIfContained(text, kPasswordCheckPrefix);
-  DropPrefixIfContained(text, kPasswordNotPrefix);
-  SetFieldText(entry->password, text);
+  if (!DropLeadingPrefix(text, kPasswordCheckPrefix)) DropLeadingPrefix(text, kPasswordNotPrefix);
   return text;
 }
 

@@ -1,15 +1,15 @@
-// The stored device password around a password check: the prefix a failed check left is taken off
-// when the check is opened again, and the outcome is recorded ("CHECK " when the device did not
-// answer, "Not " when the password was wrong, the working variant when it was verified).
+// The stored device password around a password check: the edit box shows it without the prefix a
+// failed check left, and the outcome of the next check is recorded ("CHECK " when the device did
+// not answer, "Not " when the password was wrong, the working variant when it was verified).
 #pragma once
 
 #include <string>
 
 namespace qs {
 
-// Takes a "CHECK " prefix (6 characters) and then a "Not " prefix (4 characters) off the entry's
-// stored password, wherever the marker stands in it, as the password dialog does when it opens;
-// returns the shortened text, which the entry keeps. Empty for no entry.
+// The entry's stored password as the password dialog's edit box shows it: one leading "CHECK " or
+// "Not " taken off. The entry keeps its text, so the outcome of the last check stays recorded
+// until another check replaces it. Empty for no entry.
 std::string PreparePasswordForDisplay(int position);
 
 // Records the outcome `result` of a check of `typed` (-1 not detected, 0 wrong, 1 verified with

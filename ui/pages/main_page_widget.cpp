@@ -10,14 +10,18 @@
 #include "platform/shared_files.h"
 #include "store/device_database.h"
 #include "ui/engine_host/engine_host.h"
+#include "ui/model/add_device_dialog.h"
 #include "ui/model/colour_code.h"
 #include "ui/model/device_names.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/device_sort.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page.h"
+#include "ui/model/password_dialog.h"
+#include "ui/pages/add_device_dialog_widget.h"
 #include "ui/pages/device_table_model.h"
 #include "ui/pages/main_page_template.h"
+#include "ui/pages/password_dialog_widget.h"
 #include "ui/pages/program_icon.h"
 #include "ui/pages/rename_delegate.h"
 #include "ui/sheet/template_builder.h"
@@ -64,9 +68,8 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   connect_ = Control<QPushButton>(this, 1067);
   scan_ = Control<QPushButton>(this, 1068);
   rename_ = Control<QPushButton>(this, 1088);
-  // The password and add-device dialogs are not part of this program yet.
-  Control<QPushButton>(this, 1087)->setEnabled(false);
-  Control<QPushButton>(this, 1082)->setEnabled(false);
+  password_ = Control<QPushButton>(this, 1087);
+  add_ = Control<QPushButton>(this, 1082);
 
   const BrandingProfile& profile = context_.profile;
   const int iconSide = profile.iconSize != 0 ? units.ScaleY(profile.iconSize) : 0;
@@ -116,6 +119,8 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
   connect(connect_, &QPushButton::clicked, this, &MainPageWidget::Connect);
   connect(rename_, &QPushButton::clicked, this, &MainPageWidget::StartRenameByButton);
+  connect(password_, &QPushButton::clicked, this, &MainPageWidget::OpenPasswordDialog);
+  connect(add_, &QPushButton::clicked, this, &MainPageWidget::OpenAddDialog);
   connect(devices_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { PostSelection(current); });
   connect(header, &QHeaderView::sectionClicked, this, &MainPageWidget::PostSort);
@@ -177,6 +182,43 @@ void MainPageWidget::StartRenameByButton() {
   devices_->setFocus();
   if (selected.isEmpty()) return;
   devices_->edit(deviceModel_->index(selected.first().row(), 0));
+}
+
+// The page stands for its dialogs on the engine thread, as the owner of their messages and as the
+// progress window; ShowProgress hands the progress texts on to the open dialog.
+void MainPageWidget::OpenPasswordDialog() {
+  auto state = std::make_shared<PasswordDialogState>();
+  PostOperation([this, state] {
+    if (!OpenSetDevicePassword(this, *state)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, label = FromLatin1(state->deviceLabel),
+         password = FromLatin1(state->password)] { ShowPasswordDialog(state, label, password); },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainPageWidget::ShowPasswordDialog(const std::shared_ptr<PasswordDialogState>& state,
+                                        const QString& label, const QString& password) {
+  auto* dialog =
+      new PasswordDialogWidget(context_.units, context_.engine, state, label, password, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog_ = dialog;
+  dialog->open();
+}
+
+void MainPageWidget::OpenAddDialog() {
+  auto state = std::make_shared<AddDialogState>();
+  auto* dialog = new AddDeviceDialogWidget(context_.units, context_.engine, state, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &EngineDialog::checkPassed, this,
+          [this, state] { PostOperation([this, state] { AddCheckedDevice(this, *state); }); });
+  dialog_ = dialog;
+  dialog->open();
+}
+
+void MainPageWidget::ShowProgress(const QString& text) {
+  if (dialog_) dialog_->ShowProgress(text);
 }
 
 void MainPageWidget::PostSelection(const QModelIndex& current) {
@@ -335,6 +377,8 @@ void MainPageWidget::SetBusy(bool busy) {
   connect_->setEnabled(!busy);
   scan_->setEnabled(!busy);
   rename_->setEnabled(!busy);
+  password_->setEnabled(!busy);
+  add_->setEnabled(!busy);
   if (busy)
     window()->setCursor(Qt::WaitCursor);
   else

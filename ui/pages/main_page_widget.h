@@ -1,8 +1,10 @@
 // The Main page: the local-device list and the device list, the connection, scanning, network
 // type and device count labels, and the buttons. It shows the engine's snapshots and posts the
-// user's actions (connect, scan, rename, sort, column moves) to the engine thread.
+// user's actions (connect, scan, rename, sort, column moves) to the engine thread, and opens the
+// Set Device Password and Add Device to Network dialogs.
 #pragma once
 
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <cstdint>
@@ -20,7 +22,9 @@ class QPushButton;
 namespace qs {
 
 class DeviceTableModel;
+class EngineDialog;
 class RenameDelegate;
+struct PasswordDialogState;
 
 class MainPageWidget : public SheetPage {
   Q_OBJECT
@@ -32,6 +36,8 @@ class MainPageWidget : public SheetPage {
   void Leave() override;
   void ApplySnapshot(const PageSnapshot& snapshot) override;
   void DefaultAction() override;
+  // The progress of a check run from this page's dialogs: shown in the open dialog.
+  void ShowProgress(const QString& text) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,6 +47,10 @@ class MainPageWidget : public SheetPage {
   void PostOperation(std::function<void()> operation);
   void Connect();
   void StartRenameByButton();
+  void OpenPasswordDialog();
+  void ShowPasswordDialog(const std::shared_ptr<PasswordDialogState>& state, const QString& label,
+                          const QString& password);
+  void OpenAddDialog();
   void PostSelection(const QModelIndex& current);
   void PostSort(int logicalIndex);
   void PostLayout();
@@ -65,6 +75,9 @@ class MainPageWidget : public SheetPage {
   QPushButton* connect_ = nullptr;
   QPushButton* scan_ = nullptr;
   QPushButton* rename_ = nullptr;
+  QPushButton* password_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QPointer<EngineDialog> dialog_;  // the open password or add-device dialog
   CBmp picture_;
   QIcon localIcon_;
 

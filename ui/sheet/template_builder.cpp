@@ -43,6 +43,7 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
       list->setSortingEnabled(false);
       list->setWordWrap(false);
       list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      list->setTabKeyNavigation(false);  // Tab and Ctrl+Tab leave the list, as in a list view
       list->horizontalHeader()->setHighlightSections(false);
       list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
