@@ -6,7 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/list_output.h"
+#include "cli/json_output.h"
 #include "cli/session.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"

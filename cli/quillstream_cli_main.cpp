@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
   // The program changes into the data folder; the user's paths mean the starting folder.
   qs::AnchorUserPaths(options);
   if (reportFile != "-") reportFile = qs::PathFromStartFolder(reportFile);
+  profileChanges.output = qs::PathFromStartFolder(profileChanges.output);
   if (options.json && !OpenJsonChannel()) {
     std::fprintf(stderr, "quillstream-cli: cannot set up the JSON output: %s\n",
                  std::strerror(errno));
