@@ -171,9 +171,11 @@ class DiagnosticsPageTest : public QObject {
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<int>("columns");
-    QTest::newRow("0: no page") << 0 << QStringList{"Main", "About"} << 0;
-    QTest::newRow("1: seven columns") << 1 << QStringList{"Main", "Diagnostics", "About"} << 7;
-    QTest::newRow("2: thirteen columns") << 2 << QStringList{"Main", "Diagnostics", "About"} << 13;
+    QTest::newRow("0: no page") << 0 << QStringList{"Main", "Privacy", "About"} << 0;
+    QTest::newRow("1: seven columns")
+        << 1 << QStringList{"Main", "Privacy", "Diagnostics", "About"} << 7;
+    QTest::newRow("2: thirteen columns")
+        << 2 << QStringList{"Main", "Privacy", "Diagnostics", "About"} << 13;
   }
   void tabAndColumnsFollowTheLevel() {
     QFETCH(int, level);

@@ -404,7 +404,9 @@ TEST_F(CliTest, ADatabaseTheUserCannotReadIsNeverReplaced) {
   ASSERT_EQ(Sim({"scan"}).code, 0);
   const std::string before = Slurp(DatabasePath());
   ASSERT_FALSE(before.empty());
-  // The folders are the other user's; root's lock file goes, the user makes their own.
+  // The folders are the other user's, reached through the private scratch folder; root's lock
+  // file goes, the user makes their own.
+  fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
   for (const auto& entry : fs::directory_iterator(runtime_)) fs::remove_all(entry.path());
   for (const fs::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
