@@ -1,7 +1,8 @@
 // doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
 // when it fails, the fix: permission for raw frames, which interfaces are used and why others
-// are skipped, whether a local device answers on each, and whether another copy holds the
+// are left out, whether a local device answers on each, and whether another copy holds the
 // single-instance lock.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -64,18 +65,23 @@ nlohmann::json SurveyJson() {
       list.push_back({{"interface", name}, {"verdict", "used (simulated)"}});
     return list;
   }
-  if (!Options().interfaces.empty()) {
-    for (const std::string& name : Options().interfaces)
-      list.push_back({{"interface", name},
-                      {"verdict", IsEthernetInterface(name) ? "used (named with --interface)"
-                                                            : "not an Ethernet interface"}});
-    return list;
+  const std::vector<std::string>& named = Options().interfaces;
+  for (const std::string& name : named)
+    list.push_back({{"interface", name},
+                    {"verdict", IsEthernetInterface(name) ? "used (named with --interface)"
+                                                          : "not an Ethernet interface"}});
+  // Named interfaces replace the default choice: every other one is left out for that reason.
+  for (const InterfaceVerdict& verdict : SurveyInterfaces()) {
+    if (std::find(named.begin(), named.end(), verdict.name) != named.end()) continue;
+    std::string text = "left out: ";
+    if (!named.empty())
+      text += "not named with --interface";
+    else if (verdict.use != InterfaceUse::Used)
+      text += InterfaceUseText(verdict.use);
+    else
+      text = "used";
+    list.push_back({{"interface", verdict.name}, {"verdict", text}});
   }
-  for (const InterfaceVerdict& verdict : SurveyInterfaces())
-    list.push_back({{"interface", verdict.name},
-                    {"verdict", verdict.use == InterfaceUse::Used
-                                    ? std::string("used")
-                                    : std::string("skipped: ") + InterfaceUseText(verdict.use)}});
   return list;
 }
 
