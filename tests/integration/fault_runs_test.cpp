@@ -39,17 +39,16 @@ const std::string kNone = std::string("Attention!|") + kNoDeviceAddedText;
 class UnplugDuringRun : public SimBackend {
  public:
   UnplugDuringRun(std::shared_ptr<SimNetwork> network, MacAddress trigger, MacAddress victim)
-      : SimBackend(network), network_(std::move(network)), trigger_(trigger), victim_(victim) {}
+      : SimBackend(std::move(network)), trigger_(trigger), victim_(victim) {}
   bool Send(int handle, const uint8_t* frame, size_t length) override {
     if (!fired_ && MacEqual(frame, trigger_.data())) {
       fired_ = true;
-      network_->SetPlugged(victim_.data(), false);
+      Network().SetPlugged(victim_.data(), false);
     }
     return SimBackend::Send(handle, frame, length);
   }
 
  private:
-  std::shared_ptr<SimNetwork> network_;
   MacAddress trigger_, victim_;
   bool fired_ = false;
 };
