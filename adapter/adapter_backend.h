@@ -37,7 +37,11 @@ class AdapterBackend {
   virtual bool Enumerate(std::vector<std::string>& names) = 0;
   // Opens an adapter by name; a handle of 0 or above, -1 on failure.
   virtual int Open(const std::string& name) = 0;
+  // Ends the use of a handle by the engine; a backend may keep the interface open until the next
+  // Open of it, the next enumeration or ReleaseIdle.
   virtual void Close(int handle) = 0;
+  // Really closes whatever Close kept open (promiscuous reception ends with it).
+  virtual void ReleaseIdle() {}
   virtual bool QueryMac(int handle, uint8_t mac[6]) = 0;
   virtual bool InstallFilter(int handle, const FilterInstruction* program, size_t count) = 0;
   virtual bool SetPromiscuous(int handle, bool on) = 0;

@@ -112,6 +112,11 @@ bool CloseAllAdapters() {
   return true;
 }
 
+void ReleaseAllAdapters() {
+  CloseAllAdapters();
+  if (Link().backend != nullptr) Link().backend->ReleaseIdle();
+}
+
 bool SendFrame(int position, const uint8_t* frame, size_t length) {
   if (length > kMaxFrameLength || !ValidPosition(position)) return false;
   uint8_t buffer[kMaxFrameLength] = {};

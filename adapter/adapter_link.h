@@ -55,6 +55,9 @@ AdapterBackend* CurrentAdapterBackend();
 bool OpenAllAdapters();
 // Closes every open adapter; the table's count becomes 0. Always true.
 bool CloseAllAdapters();
+// Closes every open adapter and lets the backend close what it keeps for a reopen: for when the
+// engine stops, so no interface stays promiscuous.
+void ReleaseAllAdapters();
 // Sends one whole Ethernet frame on adapter `position`, padded to 60 bytes. False when refused
 // (longer than 1514 bytes, no such adapter) or when the backend could not send it; every send that
 // is not refused is counted.

@@ -46,6 +46,8 @@ InterfaceUse Classify(const std::filesystem::path& dir) {
       std::filesystem::exists(dir / "phy80211", ec))
     return InterfaceUse::Wireless;
   if (type != kEthernetType) return InterfaceUse::NotEthernet;
+  if (std::filesystem::exists(dir / "bridge", ec)) return InterfaceUse::Bridge;
+  if (!std::filesystem::exists(dir / "device", ec)) return InterfaceUse::Virtual;
   if ((flags & IFF_UP) == 0) return InterfaceUse::Down;
   // Drivers that do not track their link report "unknown" and work like "up".
   std::string state;
@@ -66,6 +68,10 @@ const char* InterfaceUseText(InterfaceUse use) {
       return "wireless";
     case InterfaceUse::NotEthernet:
       return "not Ethernet";
+    case InterfaceUse::Bridge:
+      return "a bridge: its ports are used";
+    case InterfaceUse::Virtual:
+      return "virtual: no device behind it";
     case InterfaceUse::Down:
       return "down";
     case InterfaceUse::NoCarrier:

@@ -1,5 +1,8 @@
-// Which of the host's network interfaces the libpcap backend uses, and why the others are
-// skipped: wired Ethernet interfaces that are up, read from the kernel's interface directory.
+// Which of the host's network interfaces the libpcap backend uses, and why the others are left
+// out: physical wired Ethernet interfaces that are up (a device behind them in the kernel's
+// interface directory), so bridges, veth pairs, bonds and tunnels of containers and virtual
+// machines neither take the places of real adapters nor hear every reply twice. A bridge's
+// physical ports are used instead of the bridge.
 #pragma once
 
 #include <array>
@@ -12,7 +15,17 @@ namespace qs {
 
 inline const std::filesystem::path kInterfaceDirectory = "/sys/class/net";
 
-enum class InterfaceUse { Used, Loopback, Wireless, NotEthernet, Down, NoCarrier, BeyondLimit };
+enum class InterfaceUse {
+  Used,
+  Loopback,
+  Wireless,
+  NotEthernet,
+  Bridge,
+  Virtual,
+  Down,
+  NoCarrier,
+  BeyondLimit
+};
 
 struct InterfaceVerdict {
   std::string name;
@@ -20,8 +33,9 @@ struct InterfaceVerdict {
   InterfaceUse use = InterfaceUse::Used;
 };
 
-// "used", or the reason an interface is skipped ("loopback", "wireless", "not Ethernet", "down",
-// "no carrier", "beyond the first 8 adapters").
+// "used", or the reason an interface is left out ("loopback", "wireless", "not Ethernet",
+// "a bridge: its ports are used", "virtual: no device behind it", "down", "no carrier", "beyond
+// the first 8 adapters").
 const char* InterfaceUseText(InterfaceUse use);
 
 // Every interface in `root`, in interface-index order, with its verdict; the first 8 usable ones

@@ -146,6 +146,14 @@ void PcapBackend::Close(int handle) {
   if (Capture* capture = Find(handle)) capture->active = false;
 }
 
+void PcapBackend::ReleaseIdle() {
+  for (Capture& capture : captures_) {
+    if (capture.pcap == nullptr || capture.active) continue;
+    pcap_close(capture.pcap);
+    capture.pcap = nullptr;
+  }
+}
+
 bool PcapBackend::QueryMac(int handle, uint8_t mac[6]) {
   Capture* capture = Find(handle);
   std::array<uint8_t, 6> address{};

@@ -25,6 +25,7 @@ class PcapBackend : public AdapterBackend {
   bool Enumerate(std::vector<std::string>& names) override;
   int Open(const std::string& name) override;
   void Close(int handle) override;
+  void ReleaseIdle() override;
   bool QueryMac(int handle, uint8_t mac[6]) override;
   bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override;
   bool SetPromiscuous(int handle, bool on) override;

@@ -1,7 +1,8 @@
 // doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
 // when it fails, the fix: permission for raw frames, which interfaces are used and why others
-// are skipped, whether a local device answers on each, and whether another copy holds the
+// are left out, whether a local device answers on each, and whether another copy holds the
 // single-instance lock.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -77,22 +78,25 @@ nlohmann::json SurveyJson() {
       list.push_back({{"interface", name}, {"used", true}, {"verdict", "used (simulated)"}});
     return list;
   }
-  if (!Options().interfaces.empty()) {
-    for (const std::string& name : Options().interfaces) {
-      const bool used = IsEthernetInterface(name);
-      list.push_back(
-          {{"interface", name},
-           {"used", used},
-           {"verdict", used ? "used (named with --interface)" : "not an Ethernet interface"}});
-    }
-    return list;
+  const std::vector<std::string>& named = Options().interfaces;
+  for (const std::string& name : named) {
+    const bool used = IsEthernetInterface(name);
+    list.push_back(
+        {{"interface", name},
+         {"used", used},
+         {"verdict", used ? "used (named with --interface)" : "not an Ethernet interface"}});
   }
-  for (const InterfaceVerdict& verdict : SurveyInterfaces())
-    list.push_back({{"interface", verdict.name},
-                    {"used", verdict.use == InterfaceUse::Used},
-                    {"verdict", verdict.use == InterfaceUse::Used
-                                    ? std::string("used")
-                                    : std::string("skipped: ") + InterfaceUseText(verdict.use)}});
+  // Named interfaces replace the default choice: every other one is left out for that reason.
+  for (const InterfaceVerdict& verdict : SurveyInterfaces()) {
+    if (std::find(named.begin(), named.end(), verdict.name) != named.end()) continue;
+    const bool used = named.empty() && verdict.use == InterfaceUse::Used;
+    std::string text = "used";
+    if (!named.empty())
+      text = "left out: not named with --interface";
+    else if (!used)
+      text = std::string("left out: ") + InterfaceUseText(verdict.use);
+    list.push_back({{"interface", verdict.name}, {"used", used}, {"verdict", text}});
+  }
   return list;
 }
 

@@ -1,6 +1,6 @@
 // quillstream-probe: loads the branding profile, opens the host's adapters through libpcap and
-// lists them (position, name, MAC) and the interfaces it skipped, or says why none could be opened.
-// A quick check that raw frame access works on this machine.
+// lists them (position, name, MAC) and the interfaces it left out, or says why none could be
+// opened. A quick check that raw frame access works on this machine.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
   std::string dataDir;
   CLI::App app{"Lists the network adapters Quillstream can open for HomePlug frames."};
   app.set_version_flag("--version", "quillstream-probe " QS_VERSION);
-  app.add_option("--interface", interfaces,
-                 "Use this Ethernet interface (repeatable); default: every wired one that is up");
+  app.add_option(
+      "--interface", interfaces,
+      "Use this Ethernet interface (repeatable); default: every physical wired one that is up");
   app.add_option("--data-dir", dataDir, "Change into this folder first");
   CLI11_PARSE(app, argc, argv);
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   if (interfaces.empty()) {
     for (const qs::InterfaceVerdict& verdict : qs::SurveyInterfaces())
       if (verdict.use != qs::InterfaceUse::Used)
-        std::printf("-  %s  skipped: %s\n", verdict.name.c_str(),
+        std::printf("-  %s  left out: %s\n", verdict.name.c_str(),
                     qs::InterfaceUseText(verdict.use));
   }
   if (!backend->AccessProblem().empty()) {

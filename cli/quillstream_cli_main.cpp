@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
                      "as a JSON file or JSON text")
           ->expected(0, 1)
           ->type_name("NETWORK");
-  app.add_option("--interface", options.interfaces,
-                 "Use this Ethernet interface (repeatable); default: every wired one that is up")
+  app.add_option(
+         "--interface", options.interfaces,
+         "Use this Ethernet interface (repeatable); default: every physical wired one that is up")
       ->type_name("IF")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

@@ -7,6 +7,7 @@
 #include "adapter/adapter_link.h"
 #include "engine/engine_hooks.h"
 #include "engine/frames.h"
+#include "engine/interface_keys.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
@@ -85,9 +86,11 @@ bool DetectHighSpeedDevices() {
 
 bool RestartEngine() {
   EngineState& engine = Engine();
+  const InterfaceSnapshot before = TakeInterfaceSnapshot();
   CloseAllAdapters();
-  for (LocalAdapter& adapter : engine.adapters) adapter.localPresent = 0;
   OpenAllAdapters();
+  KeyRecordsToInterfaces(before);
+  for (LocalAdapter& adapter : engine.adapters) adapter.localPresent = 0;
   engine.highSpeed = 0;
 
   bool found = DetectLocalDevices();

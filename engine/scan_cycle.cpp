@@ -123,7 +123,7 @@ void StartScanTimer() {
 
 void StopMonitoring() {
   StopScanTimer();
-  CloseAllAdapters();
+  ReleaseAllAdapters();
 }
 
 bool StartMonitoring(uint16_t period, uint16_t misses, RefreshRoutine refresh, int16_t autoscan) {

@@ -8,6 +8,7 @@
 namespace qs {
 
 bool StartMonitoring(uint16_t period, uint16_t misses, RefreshRoutine refresh, int16_t autoscan);
+// Stops the scan timer and closes the adapters for good: no interface stays promiscuous.
 void StopMonitoring();
 void StartScanTimer();
 void StopScanTimer();

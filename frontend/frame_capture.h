@@ -38,6 +38,7 @@ class CaptureBackend : public AdapterBackend {
   bool Enumerate(std::vector<std::string>& names) override { return inner_->Enumerate(names); }
   int Open(const std::string& name) override { return inner_->Open(name); }
   void Close(int handle) override { inner_->Close(handle); }
+  void ReleaseIdle() override { inner_->ReleaseIdle(); }
   bool QueryMac(int handle, uint8_t mac[6]) override { return inner_->QueryMac(handle, mac); }
   bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override {
     return inner_->InstallFilter(handle, program, count);

@@ -1,22 +1,61 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target built in build-fuzz for the given number of seconds each (default 20),
-# starting from its seed corpus. Fails when a target finds a crash, a leak or undefined behaviour.
+# Runs libFuzzer targets built in build-fuzz from their seed corpora and says, per target, how many
+# inputs ran and whether anything was found. Fails when a target finds a crash, a leak or
+# undefined behaviour (its log is shown; the input that did it is kept in build-fuzz).
+#
+#   scripts/fuzz.sh [SECONDS | -n COUNT] [TARGET...]
+#
+# SECONDS bounds each target's run (default 20); -n COUNT runs each target COUNT inputs instead.
+# TARGET names pick targets (with or without the _fuzz ending); default: every built target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-seconds=${1:-20}
+limit=(-max_total_time=20)
+what="20 s"
+case "${1:-}" in
+  -n)
+    [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "fuzz.sh: -n needs a count" >&2; exit 2; }
+    limit=(-runs="$2")
+    what="$2 inputs"
+    shift 2
+    ;;
+  [0-9]*)
+    [[ "$1" =~ ^[0-9]+$ ]] || { echo "fuzz.sh: $1 is not a number of seconds" >&2; exit 2; }
+    limit=(-max_total_time="$1")
+    what="$1 s"
+    shift
+    ;;
+esac
+targets=()
+if [ $# -eq 0 ]; then
+  for target in build-fuzz/*_fuzz; do
+    [ -x "$target" ] && targets+=("$target")
+  done
+else
+  for name in "$@"; do
+    target=build-fuzz/${name%_fuzz}_fuzz
+    [ -x "$target" ] || { echo "fuzz.sh: no built target $target" >&2; exit 2; }
+    targets+=("$target")
+  done
+fi
 status=0
-for target in build-fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+for target in "${targets[@]}"; do
   name=$(basename "$target")
   # Absolute paths: the targets change into scratch folders of their own.
   work=$root/build-fuzz/corpus-$name
+  log=$root/build-fuzz/$name.log
   mkdir -p "$work"
-  echo "== $name ($seconds s)"
-  if ! UBSAN_OPTIONS=halt_on_error=1 "$target" -max_total_time="$seconds" -print_final_stats=0 \
-      "$work" "$root/tests/fuzz/seeds/$name" > "$root/build-fuzz/$name.log" 2>&1; then
-    tail -40 "$root/build-fuzz/$name.log"
+  echo "== $name ($what)"
+  if UBSAN_OPTIONS=halt_on_error=1 "$target" "${limit[@]}" -print_final_stats=1 \
+      -artifact_prefix="$root/build-fuzz/$name-" "$work" "$root/tests/fuzz/seeds/$name" \
+      > "$log" 2>&1; then
+    finding="no finding"
+  else
+    tail -40 "$log"
+    finding="FINDING (see $log)"
     status=1
   fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  echo "$name: ${runs:-?} executions, $finding"
 done
 exit $status

@@ -11,12 +11,16 @@
 
 namespace qs {
 
+inline constexpr char kNoDeviceAddedText[] =
+    "No Devices could be added to your network.\nOnly the local device is on it now.";
+
 // Puts the local device alone on the network of `networkName`. Non-zero on success.
 int SetLocalNetwork(NoticeOwner owner, const char* networkName);
 
 // Puts every database entry's device whose password works, then the local device, on the network
-// of `networkName` (already stored as the selected network name by the caller). Returns the result
-// of the last per-device attempt, 0 when none was made.
+// of `networkName` (already stored as the selected network name by the caller). Says whether all,
+// some or none of the entries' devices were added. Returns the result of the last per-device
+// attempt, 0 when none was made.
 int SetAllDevices(NoticeOwner owner, const char* networkName);
 
 // With `mac`, verifies `password` on that device; with nullptr, adds the device the password

@@ -55,6 +55,10 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   else if (done > 0)
     Notice().MessageBox(owner, "Some Devices could not be added to your network.", "Attention!",
                         NoticeIcon::Warning, NoticeButtons::Ok);
+  else
+    // The local device is on the new network now, without any of the others: say so.
+    Notice().MessageBox(owner, kNoDeviceAddedText, "Attention!", NoticeIcon::Warning,
+                        NoticeButtons::Ok);
   Notice().ArrowCursor();
   return lastResult;
 }

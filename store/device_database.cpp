@@ -98,7 +98,7 @@ void ResetDatabase() {
   EngineState& engine = Engine();
   std::memset(engine.tables, 0, kTablesSize);
   for (DeviceTable& table : engine.tables)
-    std::snprintf(table.networkName, sizeof table.networkName, "%s", "HomePlug");
+    std::snprintf(table.networkName, sizeof table.networkName, "%s", kPublicNetworkName);
   g_database.count = 0;
   engine.selectedAdapter = 0;
 }

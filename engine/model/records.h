@@ -25,6 +25,9 @@ constexpr int kParamBlockSize = static_cast<int>(kParamBlockLength);
 constexpr int kKindHighSpeed = 2;
 constexpr int kRemoteKindPolled = 1;
 
+// The network name of a table that holds no other: the public network.
+constexpr char kPublicNetworkName[] = "HomePlug";
+
 struct RateStats {
   uint32_t fails;
   uint32_t drops;

@@ -82,5 +82,25 @@ TEST_F(CliVethTest, ScanThroughLibpcapFindsTheSimulatedDevices) {
             (std::set<std::string>{"Device 1", "Device 2", "Device 3", "Device 4", "Device 5"}));
 }
 
+TEST_F(CliVethTest, DoctorNamesTheInterfacesLeftOutAndWhy) {
+  const test::Environment environment = {{"XDG_RUNTIME_DIR", (work_ / "run").string()}};
+  const std::string data = (work_ / "data").string();
+  // By default a veth end is left out: no device stands behind it.
+  const test::Outcome plain =
+      test::RunCollecting({cli_.string(), "--data-dir", data, "doctor"}, "", environment);
+  EXPECT_NE(plain.out.find("  " + veth_->near() + ": left out: virtual: no device behind it\n"),
+            std::string::npos)
+      << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("  lo: left out: loopback\n"), std::string::npos) << plain.out;
+  // Named, it is used, and named interfaces replace the default choice.
+  const test::Outcome named = test::RunCollecting(
+      {cli_.string(), "--interface", veth_->near(), "--data-dir", data, "doctor"}, "", environment);
+  EXPECT_NE(named.out.find("  " + veth_->near() + ": used (named with --interface)\n"),
+            std::string::npos)
+      << named.out << named.err;
+  EXPECT_NE(named.out.find("  lo: left out: not named with --interface\n"), std::string::npos)
+      << named.out;
+}
+
 }  // namespace
 }  // namespace qs

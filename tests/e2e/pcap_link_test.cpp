@@ -24,6 +24,7 @@
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
 #include "engine/model/records.h"
+#include "engine/scan_cycle.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 
@@ -234,6 +235,22 @@ TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
   ASSERT_EQ(Engine().adapterCount, 1);
   EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
   SetAdapterBackend(nullptr);
+  EXPECT_EQ(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
+}
+
+TEST_F(PcapLinkTest, PromiscuousModeEndsWhenMonitoringStops) {
+  auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near()});
+  SetAdapterBackend(std::move(backend));
+  // Nothing answers at the far end: the adapter is open all the same, and the engine's
+  // end-of-cycle reopen keeps it promiscuous.
+  EXPECT_FALSE(StartMonitoring(30, 3, nullptr, 1));
+  ASSERT_EQ(Engine().adapterCount, 1);
+  EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
+  ASSERT_TRUE(CloseAllAdapters());
+  EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
+  ASSERT_TRUE(OpenAllAdapters());
+  StopMonitoring();
+  EXPECT_EQ(Engine().adapterCount, 0);
   EXPECT_EQ(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 }
 

@@ -88,14 +88,15 @@ TEST_F(SetAllDevicesTest, OutcomeMessages) {
     std::vector<std::string> messages;
   };
   const std::string all = "Success|Devices were all added to your network.";
+  const std::string none = std::string("Attention!|") + kNoDeviceAddedText;
   const std::vector<Case> cases = {
       {"all", {{kKitchen, "KTCH-3J7Q-PZ2M-W8RB"}, {kAttic, "ATTC-9K2L-PP3Q-ZX7W"}}, 1, {all}},
-      {"none", {{kKitchen, "KTCH"}, {kAttic, ""}}, 0, {}},
+      {"none", {{kKitchen, "KTCH"}, {kAttic, ""}}, 0, {none}},
       {"none but the local device",
        {{kKitchen, ""}, {kLocalMac, ""}},
        0,
        {"Attention!|Some Devices could not be added to your network."}},
-      {"a checked-but-absent prefix fails", {{kKitchen, "CHECK KTCH-3J7Q-PZ2M-W8RB"}}, 0, {}},
+      {"a checked-but-absent prefix fails", {{kKitchen, "CHECK KTCH-3J7Q-PZ2M-W8RB"}}, 0, {none}},
       {"only the local device", {{kLocalMac, "whatever"}}, 0, {all}},
       {"empty database", {}, 0, {all}},
   };

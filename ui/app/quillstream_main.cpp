@@ -42,7 +42,8 @@ class CommandLine {
                     ->expected(0, 1)
                     ->type_name("NETWORK");
     cli_.add_option("--interface", options.interfaces,
-                    "Use this Ethernet interface (repeatable); default: every wired one that is up")
+                    "Use this Ethernet interface (repeatable); default: every physical wired one "
+                    "that is up")
         ->type_name("IF")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
