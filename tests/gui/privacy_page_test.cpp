@@ -15,6 +15,7 @@
 #include "engine/model/device_model.h"
 #include "platform/timer.h"
 #include "protocol/mac_text.h"
+#include "security/membership.h"
 #include "sim/sim_config.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
@@ -265,7 +266,7 @@ class PrivacyPageTest : public QObject {
     const Case cases[] = {
         {"two of five", {1, 3}, {"Attention!|Some Devices could not be added to your network."}},
         {"all five", {0, 1, 2, 3, 4}, {"Success|Devices were all added to your network."}},
-        {"none", {}, {}},
+        {"none", {}, {QString("Attention!|") + qs::kNoDeviceAddedText}},
     };
     for (const Case& c : cases) {
       OpenOn(qs::DefaultSimConfig());
