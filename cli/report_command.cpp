@@ -2,8 +2,9 @@
 // the report comes as the text of one JSON object, or the object names the file written.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "adapter/adapter_link.h"
@@ -12,6 +13,7 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "diagnostics/report.h"
+#include "diagnostics/report_text.h"
 #include "platform/user_notice.h"
 
 namespace qs::cli {
@@ -21,18 +23,6 @@ namespace {
 void CannotCreate() {
   Notice().MessageBox(nullptr, "Unable to create a file.", "Problem Occurred", NoticeIcon::Error,
                       NoticeButtons::Ok);
-}
-
-// The report as one text, for the JSON object; false when no memory stream could be made.
-bool ReportText(std::string& text) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* memory = ::open_memstream(&buffer, &size);
-  if (memory == nullptr) return false;
-  WriteReportFile(memory);  // closes the stream, which leaves the text in the buffer
-  text.assign(buffer, size);
-  std::free(buffer);
-  return true;
 }
 
 }  // namespace
@@ -49,8 +39,8 @@ int RunReport(const std::string& outputPath) {
   }
   const bool toStandardOutput = outputPath.empty() || outputPath == "-";
   if (Options().json && toStandardOutput) {
-    std::string text;
-    if (!ReportText(text)) {
+    const std::string text = ReportFileText();
+    if (text.empty()) {
       CannotCreate();
       return kExitFailed;
     }
@@ -64,7 +54,12 @@ int RunReport(const std::string& outputPath) {
     return kExitFailed;
   }
   std::fflush(stdout);
-  WriteReportFile(stream);
+  if (!WriteReportFile(stream)) {
+    const int error = errno;
+    std::fprintf(stderr, "quillstream-cli: the report could not be written completely to %s: %s\n",
+                 toStandardOutput ? "standard output" : outputPath.c_str(), std::strerror(error));
+    return kExitFailed;
+  }
   if (Options().json) PrintJsonLine({{"file", outputPath}});
   return kExitSuccess;
 }

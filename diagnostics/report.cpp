@@ -158,12 +158,12 @@ void WriteReportBody(const ReportLists* lists, std::FILE* stream) {
   WriteDeviceTable(sink, lists);
 }
 
-void WriteReportFile(std::FILE* stream) {
-  WriteReportFile(stream, std::time(nullptr));
+bool WriteReportFile(std::FILE* stream) {
+  return WriteReportFile(stream, std::time(nullptr));
 }
 
-void WriteReportFile(std::FILE* stream, int64_t now) {
-  if (!stream) return;
+bool WriteReportFile(std::FILE* stream, int64_t now) {
+  if (!stream) return false;
   std::string stamp = LocalTimeText(now);
   if (stamp.empty()) stamp = std::string(kUnknownTimeText) + "\n";
   std::fprintf(stream, "Diagnostics Report:\t\t\t\t\t%s\n", stamp.c_str());
@@ -172,7 +172,8 @@ void WriteReportFile(std::FILE* stream, int64_t now) {
   std::fputs("Host Computer Information:\n", stream);
   std::fputs(kRule.c_str(), stream);
   WriteReportBody(nullptr, stream);
-  std::fclose(stream);
+  const bool written = std::ferror(stream) == 0;
+  return std::fclose(stream) == 0 && written;
 }
 
 }  // namespace qs

@@ -18,9 +18,10 @@ namespace qs {
 void WriteReportBody(const ReportLists* lists, std::FILE* stream);
 
 // Writes the report header stamped with the current time, then the body, then closes the stream.
-void WriteReportFile(std::FILE* stream);
+// False when the stream was null or a write or the close failed (a full disk, an I/O error).
+bool WriteReportFile(std::FILE* stream);
 // The same with the header stamped with `now` (seconds since 1970 UTC).
-void WriteReportFile(std::FILE* stream, int64_t now);
+bool WriteReportFile(std::FILE* stream, int64_t now);
 
 // "OS Platform: %s   V%d.%d, Build %d" for the host's operating system.
 std::string OsPlatformText(const HostFacts& facts);

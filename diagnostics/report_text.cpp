@@ -12,8 +12,8 @@ std::string ReportFileText() {
   size_t size = 0;
   std::FILE* stream = open_memstream(&buffer, &size);
   if (stream == nullptr) return {};
-  WriteReportFile(stream);  // closes the stream, which settles buffer and size
-  std::string text(buffer, size);
+  // Closing the stream settles buffer and size.
+  std::string text = WriteReportFile(stream) ? std::string(buffer, size) : std::string();
   std::free(buffer);
   return text;
 }

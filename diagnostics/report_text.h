@@ -7,7 +7,7 @@
 namespace qs {
 
 // The header stamped with the current time, then the body; empty when no memory stream could be
-// opened.
+// opened or written.
 std::string ReportFileText();
 
 }  // namespace qs

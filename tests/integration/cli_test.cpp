@@ -685,6 +685,20 @@ TEST_F(CliTest, PathsOnTheCommandLineMeanTheStartingFolder) {
   EXPECT_FALSE(fs::exists(start / "data" / "frames.pcap"));
 }
 
+// A report that does not reach its file completely (a full disk) is a failure, never a success.
+TEST_F(CliTest, AReportThatCannotBeWrittenCompletelyFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "SKIPPED: this machine has no /dev/full";
+  const Outcome run = Sim({"report", "-o", "/dev/full"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("the report could not be written completely to /dev/full: No space left "
+                         "on device"),
+            std::string::npos)
+      << run.err;
+  const Outcome json = Sim({"--json", "report", "-o", "/dev/full"});
+  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(json.out, "");
+}
+
 TEST_F(CliTest, AddIntoAFullDatabaseIsRefusedBeforeAnyFrameIsSent) {
   WriteFullDatabase();
   const std::string before = Slurp(DatabasePath());
