@@ -5,7 +5,6 @@
 // a forged address. Skips where veth pairs cannot be created.
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/mac_text.h"
 #include "tests/support/e2e_harness.h"
 
 namespace qs {
@@ -40,13 +40,6 @@ Frame PollReply(const Frame& destination, const Frame& source) {
   return frame;
 }
 
-std::string MacText(const uint8_t* mac) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
-  return text;
-}
-
 class ForgedRepliesVethTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,8 +49,7 @@ class ForgedRepliesVethTest : public ::testing::Test {
     // The far end stays in this namespace, where the test injects its forged frames.
     veth_ = std::make_unique<test::VethPair>("qf", false);
     if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
-    work_ = fs::temp_directory_path() / ("quillstream-forged-e2e-" + std::to_string(getpid()));
-    fs::remove_all(work_);
+    work_ = test::ScratchFolder("quillstream-forged-e2e-");
     fs::create_directories(work_ / "run");
     fs::permissions(work_ / "run", fs::perms::owner_all);
   }
