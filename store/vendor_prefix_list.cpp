@@ -2,63 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/shared_files.h"
 #include "store/branding_profile.h"
+#include "store/vendor_prefix_parser.h"
 
 namespace qs {
 
 namespace {
 
 constexpr const char* kListFileName = "OUIList.txt";
-constexpr long kBytesPerEntry = 20;
-constexpr long kMostEntries = 65535;
-
+constexpr size_t kMostBytes = size_t{64} << 20;
 std::vector<VendorPrefixEntry> g_table;
-
-bool IsBlank(int c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-bool IsSpace(int c) {
-  return IsBlank(c) || c == '\n';
-}
-
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads one line "PPPPPP<blanks>Name_Words" (blank lines before it are skipped). The name keeps
-// its first 11 characters, underscores shown as blanks. Returns false at the end of the file or
-// at a line of any other shape.
-bool ReadEntry(std::FILE* file, VendorPrefixEntry& entry) {
-  int c = std::getc(file);
-  while (IsSpace(c)) c = std::getc(file);
-  for (int i = 0; i < 3; ++i) {
-    const int high = HexValue(c);
-    const int low = HexValue(std::getc(file));
-    if (high < 0 || low < 0) return false;
-    entry.prefix[i] = static_cast<uint8_t>(high * 16 + low);
-    c = std::getc(file);
-  }
-  if (!IsBlank(c)) return false;
-  while (IsBlank(c)) c = std::getc(file);
-  size_t length = 0;
-  std::memset(entry.name, 0, sizeof entry.name);
-  while (c != EOF && !IsSpace(c)) {
-    if (length < sizeof entry.name - 1)
-      entry.name[length++] = c == '_' ? ' ' : static_cast<char>(c);
-    c = std::getc(file);
-  }
-  if (length == 0) return false;
-  while (IsBlank(c)) c = std::getc(file);
-  return c == '\n' || c == EOF;
-}
 
 uint32_t PrefixNumber(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
@@ -67,21 +27,18 @@ uint32_t PrefixNumber(const uint8_t* p) {
 }  // namespace
 
 void LoadVendorPrefixList() {
-  std::FILE* file = std::fopen(SharedFilePath(kListFileName).c_str(), "r");
+  std::FILE* file = std::fopen(SharedFilePath(kListFileName).c_str(), "rb");
   if (file == nullptr) return;
+  // Only a regular file is read, and at most 64 MiB of it (the full list of every maker is about
+  // 1 MiB): a device or pipe of that name gives nothing rather than endless bytes.
   struct stat info {};
-  long capacity = 0;
-  if (::fstat(::fileno(file), &info) == 0)
-    capacity = static_cast<long>(info.st_size / kBytesPerEntry);
-  if (capacity > kMostEntries) capacity = kMostEntries;
-  g_table.clear();
-  g_table.reserve(static_cast<size_t>(capacity));
-  for (long i = 0; i < capacity; ++i) {
-    VendorPrefixEntry entry{};
-    if (!ReadEntry(file, entry)) break;
-    g_table.push_back(entry);
+  std::string text;
+  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+    text.resize(std::min<size_t>(static_cast<size_t>(info.st_size), kMostBytes));
+    text.resize(std::fread(text.data(), 1, text.size(), file));
   }
   std::fclose(file);
+  g_table = ParseVendorPrefixList(text);
 }
 
 void ClearVendorPrefixList() {

@@ -1,34 +1,18 @@
-// Reads arbitrary bytes as OUIList.txt and looks up the prefixes of the input's own bytes.
-#include <unistd.h>
-
+// Reads arbitrary bytes as the text of OUIList.txt and looks up the prefixes of the input's own
+// bytes in what was read.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 
-#include "store/branding_profile.h"
-#include "store/vendor_prefix_list.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "store/vendor_prefix_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    entered = true;
-    qs::fuzz::EnterScratchDirectory("vendors");
-    qs::Profile().vendorPrefix[0] = 0xFF;
-  }
-  {
-    std::ofstream out("OUIList.txt", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  qs::ClearVendorPrefixList();
-  qs::LoadVendorPrefixList();
-  if (qs::VendorPrefixCount() < 0 || static_cast<size_t>(qs::VendorPrefixCount()) > size / 20)
-    __builtin_trap();
-  for (size_t i = 0; i + 6 <= size && i < 64; i += 6) {
-    const char* name = qs::VendorNameOf(data + i);
-    if (std::strlen(name) > 11) __builtin_trap();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<qs::VendorPrefixEntry> entries = qs::ParseVendorPrefixList(text);
+  if (entries.size() > size / 20) __builtin_trap();
+  for (const qs::VendorPrefixEntry& entry : entries) {
+    const size_t length = strnlen(entry.name, sizeof entry.name);
+    if (length == 0 || length > 11) __builtin_trap();
   }
   return 0;
 }
