@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/e2e_harness.h"
+#include "tests/support/veth_fixture.h"
 
 namespace qs {
 namespace {
@@ -19,29 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::Slurp;
 
-class CliVethTest : public ::testing::Test {
+class CliVethTest : public test::VethFixture {
  protected:
-  void SetUp() override {
-    cli_ = test::BuiltProgram("quillstream-cli");
-    sim_ = test::BuiltProgram("quillstream-sim");
-    if (cli_.empty() || sim_.empty()) GTEST_SKIP() << "SKIPPED: programs not built";
-    veth_ = std::make_unique<test::VethPair>("qc", true);
-    if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
-    work_ = test::ScratchFolder("quillstream-cli-e2e-");
-    ASSERT_FALSE(work_.empty());
-    fs::create_directories(work_ / "run");
-    fs::permissions(work_ / "run", fs::perms::owner_all);
-  }
-
-  void TearDown() override {
-    simulator_.Stop(SIGTERM);
-    veth_.reset();
-    if (!work_.empty()) fs::remove_all(work_);
-  }
-
-  fs::path cli_, sim_, work_;
-  std::unique_ptr<test::VethPair> veth_;
-  test::Process simulator_;
+  void SetUp() override { SetUpVeth("qc", true, "quillstream-cli-e2e-"); }
 };
 
 TEST_F(CliVethTest, ScanThroughLibpcapFindsTheSimulatedDevices) {
@@ -57,7 +38,7 @@ TEST_F(CliVethTest, ScanThroughLibpcapFindsTheSimulatedDevices) {
   do {
     code = test::Run({cli_.string(), "--interface", near, "--data-dir", (work_ / "data").string(),
                       "--scan-period", "7", "--json", "scan"},
-                     {{}, out, err}, {{"XDG_RUNTIME_DIR", (work_ / "run").string()}});
+                     {{}, out, err}, RuntimeEnvironment());
   } while (code == 3 && std::chrono::steady_clock::now() < deadline);
   ASSERT_EQ(code, 0) << Slurp(err) << "\nsimulator: " << Slurp(work_ / "sim.err");
 
@@ -83,7 +64,7 @@ TEST_F(CliVethTest, ScanThroughLibpcapFindsTheSimulatedDevices) {
 }
 
 TEST_F(CliVethTest, DoctorNamesTheInterfacesLeftOutAndWhy) {
-  const test::Environment environment = {{"XDG_RUNTIME_DIR", (work_ / "run").string()}};
+  const test::Environment environment = RuntimeEnvironment();
   const std::string data = (work_ / "data").string();
   // By default a veth end is left out: no device stands behind it.
   const test::Outcome plain =

@@ -19,6 +19,7 @@
 
 #include "protocol/mac_text.h"
 #include "tests/support/e2e_harness.h"
+#include "tests/support/veth_fixture.h"
 
 namespace qs {
 namespace {
@@ -40,26 +41,15 @@ Frame PollReply(const Frame& destination, const Frame& source) {
   return frame;
 }
 
-class ForgedRepliesVethTest : public ::testing::Test {
+class ForgedRepliesVethTest : public test::VethFixture {
  protected:
-  void SetUp() override {
-    cli_ = test::BuiltProgram("quillstream-cli");
-    sim_ = test::BuiltProgram("quillstream-sim");
-    if (cli_.empty() || sim_.empty()) GTEST_SKIP() << "SKIPPED: programs not built";
-    // The far end stays in this namespace, where the test injects its forged frames.
-    veth_ = std::make_unique<test::VethPair>("qf", false);
-    if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
-    work_ = test::ScratchFolder("quillstream-forged-e2e-");
-    fs::create_directories(work_ / "run");
-    fs::permissions(work_ / "run", fs::perms::owner_all);
-  }
+  // The far end stays in this namespace, where the test injects its forged frames.
+  void SetUp() override { SetUpVeth("qf", false, "quillstream-forged-e2e-"); }
 
   void TearDown() override {
     stop_ = true;
     if (forger_.joinable()) forger_.join();
-    simulator_.Stop(SIGTERM);
-    veth_.reset();
-    if (!work_.empty()) fs::remove_all(work_);
+    VethFixture::TearDown();
   }
 
   // Injects the forged frames at the far end every 5 ms until stopped, and keeps every
@@ -90,9 +80,6 @@ class ForgedRepliesVethTest : public ::testing::Test {
     });
   }
 
-  fs::path cli_, sim_, work_;
-  std::unique_ptr<test::VethPair> veth_;
-  test::Process simulator_;
   std::thread forger_;
   std::atomic<bool> stop_{false};
   std::vector<Frame> sent_;  // written by the forger thread until it is joined
@@ -117,7 +104,7 @@ TEST_F(ForgedRepliesVethTest, ForgedSendersNeverBecomeDevicesOrTheLocalDevice) {
   do {
     code = test::Run({cli_.string(), "--interface", near, "--data-dir", (work_ / "data").string(),
                       "--scan-period", "7", "--json", "scan"},
-                     {{}, out, err}, {{"XDG_RUNTIME_DIR", (work_ / "run").string()}});
+                     {{}, out, err}, RuntimeEnvironment());
   } while (code == 3 && std::chrono::steady_clock::now() < deadline);
   stop_ = true;
   forger_.join();

@@ -17,6 +17,7 @@
 #include "adapter/adapter_backend.h"
 #include "adapter/pcap_link.h"
 #include "tests/support/e2e_harness.h"
+#include "tests/support/veth_fixture.h"
 
 namespace qs {
 namespace {
@@ -37,29 +38,18 @@ Frame Request(const uint8_t* source, uint8_t type, uint8_t lengthByte, uint8_t d
   return frame;
 }
 
-class SimVethTest : public ::testing::Test {
+class SimVethTest : public test::VethFixture {
  protected:
   void SetUp() override {
     if (!test::OnPath("tshark")) GTEST_SKIP() << "SKIPPED: tshark is not installed";
-    simulatorProgram_ = test::BuiltProgram("quillstream-sim");
-    if (simulatorProgram_.empty()) GTEST_SKIP() << "SKIPPED: quillstream-sim is not built";
-    veth_ = std::make_unique<test::VethPair>("qs", true);
-    if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
+    SetUpVeth("qs", true, "quillstream-e2e-");
+    if (IsSkipped()) return;
     near_ = veth_->near();
-    work_ = std::filesystem::temp_directory_path() / ("quillstream-e2e-" + near_);
-    std::filesystem::create_directories(work_);
-  }
-
-  void TearDown() override {
-    StopSimulator();
-    veth_.reset();
-    if (!work_.empty()) std::filesystem::remove_all(work_);
   }
 
   void StartSimulator() {
-    simulator_ = test::Spawn(
-        veth_->InNamespace({simulatorProgram_.string(), "--interface", veth_->far(), "-v"}),
-        {{}, work_ / "sim.out", {}});
+    simulator_ = test::Spawn(veth_->InNamespace({sim_.string(), "--interface", veth_->far(), "-v"}),
+                             {{}, work_ / "sim.out", {}});
     ASSERT_TRUE(simulator_.started());
   }
 
@@ -67,9 +57,6 @@ class SimVethTest : public ::testing::Test {
   int StopSimulator() { return simulator_.Stop(SIGTERM); }
 
   std::string near_;
-  std::filesystem::path simulatorProgram_, work_;
-  std::unique_ptr<test::VethPair> veth_;
-  test::Process simulator_;
 };
 
 TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
