@@ -6,12 +6,11 @@
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "store/branding_defaults.h"
+#include "store/store_state.h"
 
 namespace qs {
 
 namespace {
-
-BrandingProfile g_profile{};
 
 // Reads the profile's fields in file order from the bytes actually read; a field behind the end
 // of a short file stays zero.
@@ -59,11 +58,11 @@ void CopyText(char* field, size_t width, const char* text) {
 }  // namespace
 
 BrandingProfile& Profile() {
-  return g_profile;
+  return Store().profile;
 }
 
 void ApplyProfileDefaults() {
-  BrandingProfile& profile = g_profile;
+  BrandingProfile& profile = Store().profile;
   profile = BrandingProfile{};
   profile.scanPeriod = 30;
   profile.qualityStyle = 0;
@@ -84,7 +83,7 @@ void ApplyProfileDefaults() {
 }
 
 void LoadBrandingProfile() {
-  BrandingProfile& profile = g_profile;
+  BrandingProfile& profile = Store().profile;
   if (std::FILE* file = std::fopen(kProfileFileName, "rb")) {
     uint8_t bytes[kProfileFileSize] = {};
     size_t size = std::fread(bytes, 1, sizeof bytes, file);

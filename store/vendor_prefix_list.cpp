@@ -8,6 +8,7 @@
 
 #include "platform/shared_files.h"
 #include "store/branding_profile.h"
+#include "store/store_state.h"
 
 namespace qs {
 
@@ -16,8 +17,6 @@ namespace {
 constexpr const char* kListFileName = "OUIList.txt";
 constexpr long kBytesPerEntry = 20;
 constexpr long kMostEntries = 65535;
-
-std::vector<VendorPrefixEntry> g_table;
 
 bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -74,35 +73,37 @@ void LoadVendorPrefixList() {
   if (::fstat(::fileno(file), &info) == 0)
     capacity = static_cast<long>(info.st_size / kBytesPerEntry);
   if (capacity > kMostEntries) capacity = kMostEntries;
-  g_table.clear();
-  g_table.reserve(static_cast<size_t>(capacity));
+  std::vector<VendorPrefixEntry>& table = Store().vendorList;
+  table.clear();
+  table.reserve(static_cast<size_t>(capacity));
   for (long i = 0; i < capacity; ++i) {
     VendorPrefixEntry entry{};
     if (!ReadEntry(file, entry)) break;
-    g_table.push_back(entry);
+    table.push_back(entry);
   }
   std::fclose(file);
 }
 
 void ClearVendorPrefixList() {
-  g_table.clear();
-  g_table.shrink_to_fit();
+  Store().vendorList.clear();
+  Store().vendorList.shrink_to_fit();
 }
 
 int VendorPrefixCount() {
-  return static_cast<int>(g_table.size());
+  return static_cast<int>(Store().vendorList.size());
 }
 
 const char* VendorNameOf(const uint8_t* mac) {
   const BrandingProfile& profile = Profile();
   if (std::memcmp(mac, profile.vendorPrefix, 3) == 0) return profile.vendorName;
   const uint32_t wanted = PrefixNumber(mac);
+  const std::vector<VendorPrefixEntry>& table = Store().vendorList;
   size_t low = 0;
-  size_t high = g_table.size();
+  size_t high = table.size();
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    const uint32_t here = PrefixNumber(g_table[middle].prefix);
-    if (here == wanted) return g_table[middle].name;
+    const uint32_t here = PrefixNumber(table[middle].prefix);
+    if (here == wanted) return table[middle].name;
     if (here < wanted)
       low = middle + 1;
     else
