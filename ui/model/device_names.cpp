@@ -30,12 +30,13 @@ bool SetDeviceName(const std::string& name) {
     return false;
   }
   DeviceDatabase& db = Database();
-  if (Pages().main.currentEntry < 1 || Pages().main.currentEntry > db.count) {
+  const int position = Pages().main.currentEntry;
+  if (position < 1 || position > db.count) {
     Notice().MessageBox(nullptr, "Please select a device first by clicking on it.", "Attention!",
                         NoticeIcon::Warning, NoticeButtons::Ok);
     return false;
   }
-  SetFieldText(db.entries[Pages().main.currentEntry - 1].name, kept, 31);
+  SetFieldText(db.entries[position - 1].name, kept, 31);
   SaveDatabase();
   SetSelectedNameCell(kept);
   return true;

@@ -13,16 +13,18 @@ DeviceListModel& DeviceList() {
 }
 
 int SubItemOf(DeviceColumn column) {
-  for (size_t i = 0; i < DeviceList().columns.size(); ++i)
-    if (DeviceList().columns[i] == column) return static_cast<int>(i);
+  const DeviceListModel& list = DeviceList();
+  for (size_t i = 0; i < list.columns.size(); ++i)
+    if (list.columns[i] == column) return static_cast<int>(i);
   return -1;
 }
 
 int FindDeviceRow(const uint8_t* mac) {
-  if (!DeviceList().built || !MacIsSet(mac)) return -1;
+  const DeviceListModel& list = DeviceList();
+  if (!list.built || !MacIsSet(mac)) return -1;
   const std::string text = MacText(mac);
-  for (size_t row = 0; row < DeviceList().rows.size(); ++row) {
-    const auto& cells = DeviceList().rows[row].cells;
+  for (size_t row = 0; row < list.rows.size(); ++row) {
+    const auto& cells = list.rows[row].cells;
     if (cells.size() > 1 && cells[1] == text) return static_cast<int>(row);
   }
   return -1;
@@ -30,7 +32,8 @@ int FindDeviceRow(const uint8_t* mac) {
 
 void DeleteDeviceRow(const uint8_t* mac) {
   int row = FindDeviceRow(mac);
-  if (row >= 0) DeviceList().rows.erase(DeviceList().rows.begin() + row);
+  std::vector<DeviceRow>& rows = DeviceList().rows;
+  if (row >= 0) rows.erase(rows.begin() + row);
 }
 
 void DeleteAllDeviceRows() {
@@ -38,14 +41,15 @@ void DeleteAllDeviceRows() {
 }
 
 int FirstSelectedRow() {
-  for (size_t row = 0; row < DeviceList().rows.size(); ++row)
-    if (DeviceList().rows[row].selected) return static_cast<int>(row);
+  const std::vector<DeviceRow>& rows = DeviceList().rows;
+  for (size_t row = 0; row < rows.size(); ++row)
+    if (rows[row].selected) return static_cast<int>(row);
   return -1;
 }
 
 void SelectDeviceRow(int row) {
-  for (size_t i = 0; i < DeviceList().rows.size(); ++i)
-    DeviceList().rows[i].selected = static_cast<int>(i) == row;
+  std::vector<DeviceRow>& rows = DeviceList().rows;
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].selected = static_cast<int>(i) == row;
 }
 
 namespace {

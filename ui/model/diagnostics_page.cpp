@@ -9,15 +9,17 @@
 namespace qs {
 
 void EnterDiagnosticsPage() {
-  if (Pages().diagnostics.shown) return;
-  Pages().diagnostics.shown = true;
-  Pages().diagnostics.scanningToken = SetScanningEnabled(0);
+  DiagnosticsPageModel& page = Pages().diagnostics;
+  if (page.shown) return;
+  page.shown = true;
+  page.scanningToken = SetScanningEnabled(0);
 }
 
 void LeaveDiagnosticsPage() {
-  if (!Pages().diagnostics.shown) return;
-  Pages().diagnostics.shown = false;
-  SetScanningEnabled(Pages().diagnostics.scanningToken);
+  DiagnosticsPageModel& page = Pages().diagnostics;
+  if (!page.shown) return;
+  page.shown = false;
+  SetScanningEnabled(page.scanningToken);
 }
 
 bool DiagnosticsPageShown() {

@@ -31,9 +31,9 @@ int SelectedLocalRow() {
 }
 
 int LocalListSelectedRow() {
-  return Pages().main.selectedLocalRow < static_cast<int>(Pages().main.localList.size())
-             ? Pages().main.selectedLocalRow
-             : -1;
+  const MainPageModel& page = Pages().main;
+  return page.selectedLocalRow < static_cast<int>(page.localList.size()) ? page.selectedLocalRow
+                                                                         : -1;
 }
 
 void SelectLocalAdapter(int row) {
