@@ -22,7 +22,8 @@ namespace qs::cli {
 
 namespace {
 
-GlobalOptions g_options;
+// Set by the signal handler, so a plain flag of the one type a handler may write rather than a
+// member of an owner; read on the one thread the CLI runs.
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) {
@@ -39,12 +40,14 @@ int Failed(const std::string& error) {
 }  // namespace
 
 GlobalOptions& Options() {
-  return g_options;
+  // The one owner of the command line's options: written while parsing, read by the commands.
+  static GlobalOptions options;
+  return options;
 }
 
 int PrepareDataFolder(bool writes) {
-  const int code = Failed(qs::PrepareDataFolder(g_options, writes));
-  if (code < 0) LoadProfile(g_options);
+  const int code = Failed(qs::PrepareDataFolder(Options(), writes));
+  if (code < 0) LoadProfile(Options());
   return code;
 }
 
@@ -65,7 +68,7 @@ int TakeLock() {
 }
 
 int InstallBackend() {
-  return Failed(qs::InstallBackend(g_options));
+  return Failed(qs::InstallBackend(Options()));
 }
 
 std::string AccessProblem() {

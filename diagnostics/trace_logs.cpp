@@ -6,6 +6,7 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
+#include "diagnostics/trace_log_state.h"
 #include "engine/model/device_model.h"
 #include "platform/safe_file.h"
 #include "protocol/mac_text.h"
@@ -20,8 +21,6 @@ constexpr int kLineSize = 200;
 constexpr int kMaxLinesRead = 48;
 constexpr int kLinesBeforeShortening = 20;
 constexpr int kOldLinesKept = 18;
-
-std::FILE* g_scanLog = nullptr;
 
 // The standard C text of the local time: "Www Mmm dd hh:mm:ss yyyy\n".
 void LocalTimeText(char (&text)[32]) {
@@ -61,40 +60,38 @@ void TraceScanState() {
 void ScanTrace(bool keepOpen) {
   char timeText[32];
   LocalTimeText(timeText);
-  if (g_scanLog == nullptr) {
+  std::FILE*& scanLog = TraceLogs().scanLog;
+  if (scanLog == nullptr) {
     // Every run starts a new file, made private and put in place of whatever had the name.
-    g_scanLog = CreatePrivateStream("scan.log");
-    if (g_scanLog == nullptr) return;
-    std::fprintf(g_scanLog, "%s", timeText);
-    std::fputs("\tdevice\t\t\tpresent\tmissesTillDrop\n\n", g_scanLog);
+    scanLog = CreatePrivateStream("scan.log");
+    if (scanLog == nullptr) return;
+    std::fprintf(scanLog, "%s", timeText);
+    std::fputs("\tdevice\t\t\tpresent\tmissesTillDrop\n\n", scanLog);
   }
   const EngineState& engine = Engine();
   for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
     const DeviceTable& table = engine.tables[i];
     char mac[kMacTextLength + 1];
     FormatMacText(table.nicMac, mac);
-    std::fprintf(g_scanLog, "NIC #%d:\t%s\tPresent=%d\n", i, mac, table.localPresent);
+    std::fprintf(scanLog, "NIC #%d:\t%s\tPresent=%d\n", i, mac, table.localPresent);
     // A failed receive reads like silence to the cycle; the trace says what it was.
     const std::string receiveError = AdapterReceiveError(i);
-    if (!receiveError.empty())
-      std::fprintf(g_scanLog, "\tReceive error: %s\n", receiveError.c_str());
+    if (!receiveError.empty()) std::fprintf(scanLog, "\tReceive error: %s\n", receiveError.c_str());
     if (table.localPresent == 0) continue;
     for (const RemoteDevice& slot : table.devices) {
       if (!MacIsSet(slot.mac)) continue;
       FormatMacText(slot.mac, mac);
-      std::fprintf(g_scanLog, "\t%s\t%d\t%d\n", mac, slot.present, slot.missesLeft);
+      std::fprintf(scanLog, "\t%s\t%d\t%d\n", mac, slot.present, slot.missesLeft);
     }
-    std::fputs("\n", g_scanLog);
+    std::fputs("\n", scanLog);
   }
   // Each snapshot reaches the file at once, so the trace survives a killed process.
-  std::fflush(g_scanLog);
+  std::fflush(scanLog);
   if (!keepOpen) CloseScanTrace();
 }
 
 void CloseScanTrace() {
-  if (g_scanLog == nullptr) return;
-  std::fclose(g_scanLog);
-  g_scanLog = nullptr;
+  TraceLogs().Reset();
 }
 
 int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {

@@ -2,37 +2,28 @@
 
 #include <utility>
 
+#include "engine/engine_records.h"
+
 namespace qs {
 
-namespace {
-struct Hooks {
-  TraceHooks trace;
-  std::function<void()> noLocalDevice;
-};
-Hooks& Installed() {
-  static Hooks hooks;
-  return hooks;
-}
-}  // namespace
-
 void SetTraceHooks(TraceHooks hooks) {
-  Installed().trace = std::move(hooks);
+  Records().trace = std::move(hooks);
 }
 
 void SetNoLocalDeviceHook(std::function<void()> hook) {
-  Installed().noLocalDevice = std::move(hook);
+  Records().noLocalDevice = std::move(hook);
 }
 
 void ReportScanState() {
-  if (Installed().trace.scanState) Installed().trace.scanState();
+  if (Records().trace.scanState) Records().trace.scanState();
 }
 
 void ReportMemoryDump(DumpKind kind, const uint8_t* block, int length) {
-  if (Installed().trace.memoryDump) Installed().trace.memoryDump(kind, block, length);
+  if (Records().trace.memoryDump) Records().trace.memoryDump(kind, block, length);
 }
 
 void ReportNoLocalDevice() {
-  if (Installed().noLocalDevice) Installed().noLocalDevice();
+  if (Records().noLocalDevice) Records().noLocalDevice();
 }
 
 }  // namespace qs

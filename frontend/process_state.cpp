@@ -1,43 +1,28 @@
 #include "frontend/process_state.h"
 
 #include "adapter/adapter_link.h"
-#include "diagnostics/trace_logs.h"
-#include "engine/model/device_model.h"
-#include "platform/clock.h"
-#include "platform/timer.h"
-#include "platform/user_notice.h"
-#include "security/progress.h"
-#include "store/branding_profile.h"
-#include "store/device_database.h"
-#include "store/vendor_prefix_list.h"
-#include "ui/model/device_list_view.h"
-#include "ui/model/diagnostics_page.h"
-#include "ui/model/main_page.h"
+#include "diagnostics/trace_log_state.h"
+#include "engine/engine_records.h"
+#include "platform/platform_services.h"
+#include "security/membership_state.h"
+#include "store/store_state.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
 void ResetProcessState() {
-  // The engine's records and what hangs off them.
+  // The adapters close first: closing writes into the engine's adapter records.
   SetAdapterBackend(nullptr);
-  ResetEngineState();
-  SetProgressWindow(nullptr);
-  CloseScanTrace();
-  // The store: the state after loading the default profile, before any database.
+  Records().Reset();
+  Membership().Reset();
+  TraceLogs().Reset();
+  Store().Reset();
+  Pages().Reset();
+  Platform().Reset();
+  // The state after loading the default profile, before any database.
   ApplyProfileDefaults();
-  ResetDatabaseState();
   Database().sortAscending = 1;
   Database().sortColumn = 1;
-  SetDatabaseWriter(nullptr);
-  ClearVendorPrefixList();
-  // The page models (the list view also carries the database's list hooks).
-  SetDeviceListView(nullptr);
-  ResetMainPageModel();
-  ResetDiagnosticsPageModel();
-  // The platform services.
-  SetUserNotice(nullptr);
-  SetClock(nullptr);
-  SetTimerService(nullptr);
-  DefaultTickLoop().StopAll();
 }
 
 }  // namespace qs

@@ -1,8 +1,10 @@
-// The one reset of everything the engine thread owns, for tests and for a front end that starts
-// over: the engine's records and the adapter layer, the progress state and the scan trace, the
-// branding profile (at its defaults), the database (empty, the start sort settings) and the vendor
-// list, the page models, and the platform services (notice, clock and timer service back to the
-// process's own, the default tick loop emptied).
+// The one reset of the process's state, for tests and for a front end that starts over. Every
+// owner goes back to program start: the platform services (the process's own clock, timers and
+// notice, the default tick loop emptied, the host's own facts), the adapter layer (no backend),
+// the engine's records (no upward routines installed), the membership state, the trace logs (the
+// scan log closed), the store and the page models (no list view). Then the start-up step's part
+// before any database: the default branding profile, the device list sorted ascending on its first
+// sort column. The instance lock, if held, stays held.
 #pragma once
 
 namespace qs {

@@ -3,12 +3,9 @@
 #include <chrono>
 #include <thread>
 
-namespace qs {
+#include "platform/platform_services.h"
 
-namespace {
-MonotonicClock g_monotonic;
-Clock* g_clock = &g_monotonic;
-}  // namespace
+namespace qs {
 
 uint64_t MonotonicClock::NowMs() {
   using namespace std::chrono;
@@ -20,17 +17,17 @@ void MonotonicClock::SleepMs(uint32_t ms) {
 }
 
 void SetClock(Clock* clock) {
-  g_clock = clock != nullptr ? clock : &g_monotonic;
+  Platform().clock = clock != nullptr ? clock : &Platform().monotonic;
 }
 Clock& CurrentClock() {
-  return *g_clock;
+  return *Platform().clock;
 }
 
 uint32_t TickCount() {
-  return static_cast<uint32_t>(g_clock->NowMs());
+  return static_cast<uint32_t>(Platform().clock->NowMs());
 }
 void Sleep(uint32_t ms) {
-  g_clock->SleepMs(ms);
+  Platform().clock->SleepMs(ms);
 }
 
 }  // namespace qs

@@ -15,17 +15,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform_services.h"
+
 namespace qs {
 
 namespace {
 
 constexpr const char* kUnknown = "Unknown";
 constexpr const char* kNotPresent = "Not Present";
-
-HostFactsSource& Source() {
-  static HostFactsSource source;
-  return source;
-}
 
 // Reads the digits at `pos` as a non-negative number (clamped to INT_MAX) and moves past them.
 int ReadNumber(const std::string& text, size_t& pos) {
@@ -151,11 +148,11 @@ HostFacts QueryHostFacts(const std::vector<std::string>& interfaceNames) {
 }
 
 void SetHostFactsSource(HostFactsSource source) {
-  Source() = std::move(source);
+  Platform().hostFacts = std::move(source);
 }
 
 HostFacts CurrentHostFacts(const std::vector<std::string>& interfaceNames) {
-  if (Source()) return Source()(interfaceNames);
+  if (Platform().hostFacts) return Platform().hostFacts(interfaceNames);
   return QueryHostFacts(interfaceNames);
 }
 

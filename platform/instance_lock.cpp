@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform_services.h"
+
 namespace qs {
 
 namespace {
-
-int g_lockFd = -1;
 
 // Opens the lock file without following a symbolic link planted in a shared folder.
 int OpenLockFile(std::string& error) {
@@ -61,7 +61,7 @@ std::string InstanceLockPath() {
 
 LockState TakeInstanceLock(int& holder, std::string& error) {
   holder = 0;
-  if (g_lockFd >= 0) return LockState::Taken;
+  if (Platform().lockFd >= 0) return LockState::Taken;
   const int fd = OpenLockFile(error);
   if (fd < 0) return LockState::Unavailable;
   const LockState state = TryLock(fd, holder, error);
@@ -76,20 +76,20 @@ LockState TakeInstanceLock(int& holder, std::string& error) {
     const ssize_t written = ::pwrite(fd, text, static_cast<size_t>(length), 0);
     (void)written;
   }
-  g_lockFd = fd;
+  Platform().lockFd = fd;
   return LockState::Taken;
 }
 
 void ReleaseInstanceLock() {
-  if (g_lockFd < 0) return;
-  ::flock(g_lockFd, LOCK_UN);
-  ::close(g_lockFd);
-  g_lockFd = -1;
+  if (Platform().lockFd < 0) return;
+  ::flock(Platform().lockFd, LOCK_UN);
+  ::close(Platform().lockFd);
+  Platform().lockFd = -1;
 }
 
 LockState ProbeInstanceLock(int& holder, std::string& error) {
   holder = 0;
-  if (g_lockFd >= 0) return LockState::Taken;
+  if (Platform().lockFd >= 0) return LockState::Taken;
   const int fd = OpenLockFile(error);
   if (fd < 0) return LockState::Unavailable;
   const LockState state = TryLock(fd, holder, error);

@@ -3,22 +3,18 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/platform_services.h"
 
 namespace qs {
 
-namespace {
-TickLoop g_defaultLoop;
-TimerService* g_timers = &g_defaultLoop;
-}  // namespace
-
 void SetTimerService(TimerService* service) {
-  g_timers = service != nullptr ? service : &g_defaultLoop;
+  Platform().timers = service != nullptr ? service : &Platform().defaultLoop;
 }
 TimerService& Timers() {
-  return *g_timers;
+  return *Platform().timers;
 }
 TickLoop& DefaultTickLoop() {
-  return g_defaultLoop;
+  return Platform().defaultLoop;
 }
 
 int TickLoop::StartTimer(uint32_t intervalMs, TimerCallback callback) {

@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/platform_services.h"
+
 namespace qs {
 
-namespace {
-StderrNotice g_stderrNotice;
-UserNotice* g_notice = &g_stderrNotice;
-}  // namespace
-
 void SetUserNotice(UserNotice* notice) {
-  g_notice = notice != nullptr ? notice : &g_stderrNotice;
+  Platform().notice = notice != nullptr ? notice : &Platform().stderrNotice;
 }
 UserNotice& Notice() {
-  return *g_notice;
+  return *Platform().notice;
 }
 
 NoticeAnswer StderrNotice::MessageBox(NoticeOwner, const std::string& text,

@@ -3,13 +3,11 @@
 #include <cstdio>
 
 #include "protocol/mac_text.h"
+#include "security/membership_state.h"
 
 namespace qs {
 
 namespace {
-NoticeOwner g_progressWindow = nullptr;
-int g_progressStep = 0;
-
 const char* ProgressTextOf(int step) {
   switch (step) {
     case 0:
@@ -25,21 +23,22 @@ const char* ProgressTextOf(int step) {
 }  // namespace
 
 void SetProgressWindow(NoticeOwner window) {
-  g_progressWindow = window;
+  Membership().progressWindow = window;
 }
 
 void AdvanceProgress(int stepFlag) {
-  if (g_progressWindow == nullptr) return;
-  g_progressStep = stepFlag == 0 ? 0 : g_progressStep + 1;
-  Notice().ProgressText(g_progressWindow, ProgressTextOf(g_progressStep));
+  MembershipState& state = Membership();
+  if (state.progressWindow == nullptr) return;
+  state.progressStep = stepFlag == 0 ? 0 : state.progressStep + 1;
+  Notice().ProgressText(state.progressWindow, ProgressTextOf(state.progressStep));
 }
 
 void ShowDeviceProgress(int number, int count, const std::string& name, const uint8_t mac[6]) {
-  if (g_progressWindow == nullptr) return;
+  if (Membership().progressWindow == nullptr) return;
   char text[96];
   std::snprintf(text, sizeof text, "Setting device %d of %d: %s (%s)", number, count, name.c_str(),
                 MacText(mac).c_str());
-  Notice().ProgressText(g_progressWindow, text);
+  Notice().ProgressText(Membership().progressWindow, text);
 }
 
 }  // namespace qs

@@ -7,12 +7,11 @@
 #include "engine/model/records.h"
 #include "store/branding_defaults.h"
 #include "store/branding_profile_codec.h"
+#include "store/store_state.h"
 
 namespace qs {
 
 namespace {
-
-BrandingProfile g_profile{};
 
 void CopyText(char* field, size_t width, const char* text) {
   std::memset(field, 0, width);
@@ -22,11 +21,11 @@ void CopyText(char* field, size_t width, const char* text) {
 }  // namespace
 
 BrandingProfile& Profile() {
-  return g_profile;
+  return Store().profile;
 }
 
 void ApplyProfileDefaults() {
-  BrandingProfile& profile = g_profile;
+  BrandingProfile& profile = Store().profile;
   profile = BrandingProfile{};
   profile.scanPeriod = 30;
   profile.qualityStyle = 0;
@@ -47,7 +46,7 @@ void ApplyProfileDefaults() {
 }
 
 void LoadBrandingProfile() {
-  BrandingProfile& profile = g_profile;
+  BrandingProfile& profile = Store().profile;
   if (std::FILE* file = std::fopen(kProfileFileName, "rb")) {
     uint8_t bytes[kProfileFileSize] = {};
     size_t size = std::fread(bytes, 1, sizeof bytes, file);

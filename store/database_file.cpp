@@ -8,18 +8,17 @@
 #include <cstring>
 
 #include "platform/safe_file.h"
+#include "store/store_state.h"
 
 namespace qs {
 
 namespace {
 
-DatabaseWriter g_writer;
-
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = g_writer ? g_writer(fd, bytes.data() + done, bytes.size() - done)
-                               : ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = Store().writer ? Store().writer(fd, bytes.data() + done, bytes.size() - done)
+                                     : ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -119,7 +118,7 @@ void KeepBadCopy(const std::string& name) {
 }
 
 void SetDatabaseWriter(DatabaseWriter writer) {
-  g_writer = std::move(writer);
+  Store().writer = std::move(writer);
 }
 
 }  // namespace qs

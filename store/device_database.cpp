@@ -10,6 +10,7 @@
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "store/database_codec.h"
+#include "store/store_state.h"
 
 namespace qs {
 
@@ -27,19 +28,6 @@ constexpr const char* kDatabaseError = "Unexpected error in database.";
 constexpr const char* kListFull =
     "The device list is full: it holds 32 devices. Remove a device before adding another one.";
 
-DeviceDatabase MakeInitialDatabase() {
-  DeviceDatabase db{};
-  for (int i = 0; i < kListColumns; ++i) {
-    db.columnOrder[i] = i;
-    db.columnWidths[i] = -2;
-  }
-  return db;
-}
-
-DeviceDatabase g_database = MakeInitialDatabase();
-DatabaseListHooks g_hooks;
-bool g_savesRefused = false;
-
 void Tell(const char* text, const char* caption, NoticeIcon icon) {
   Notice().MessageBox(nullptr, text, caption, icon, NoticeButtons::Ok);
 }
@@ -54,8 +42,8 @@ void DatabaseFailure(const std::string& name, bool unreadable) {
 // A database file that exists but cannot be read holds the user's names and passwords all the
 // same: nothing is saved over it for the rest of the run, and the user is told so once.
 void RefuseSaves(const std::string& name, const std::string& reason) {
-  if (g_savesRefused) return;
-  g_savesRefused = true;
+  if (Store().savesRefused) return;
+  Store().savesRefused = true;
   std::error_code ignored;
   const std::string path = std::filesystem::absolute(name, ignored).string();
   const std::string text = "The database file \"" + path + "\" cannot be read: " + reason +
@@ -64,22 +52,22 @@ void RefuseSaves(const std::string& name, const std::string& reason) {
 }
 
 void ApplyLayoutToList() {
-  if (!g_hooks.applyLayout) return;
+  if (!Store().listHooks.applyLayout) return;
   int32_t widths[kListColumns];
   for (int i = 0; i < kListColumns; ++i)
-    widths[i] = static_cast<int16_t>(g_database.columnWidths[i] & 0xFFFF);
-  g_hooks.applyLayout(g_database.columnOrder, widths);
+    widths[i] = static_cast<int16_t>(Database().columnWidths[i] & 0xFFFF);
+  Store().listHooks.applyLayout(Database().columnOrder, widths);
 }
 
 }  // namespace
 
 DeviceDatabase& Database() {
-  return g_database;
+  return Store().database;
 }
 
 void ResetDatabaseState() {
-  g_database = MakeInitialDatabase();
-  g_savesRefused = false;
+  Store().database = InitialDatabase();
+  Store().savesRefused = false;
 }
 
 std::string DatabaseFileName() {
@@ -91,7 +79,7 @@ std::string DatabaseFileName() {
 }
 
 void SetDatabaseListHooks(DatabaseListHooks hooks) {
-  g_hooks = std::move(hooks);
+  Store().listHooks = std::move(hooks);
 }
 
 void ResetDatabase() {
@@ -99,7 +87,7 @@ void ResetDatabase() {
   std::memset(engine.tables, 0, kTablesSize);
   for (DeviceTable& table : engine.tables)
     std::snprintf(table.networkName, sizeof table.networkName, "%s", kPublicNetworkName);
-  g_database.count = 0;
+  Database().count = 0;
   engine.selectedAdapter = 0;
 }
 
@@ -115,7 +103,7 @@ void LoadDatabase() {
     ApplyLayoutToList();
     return;
   }
-  const DecodeOutcome outcome = DecodeDatabase(bytes, Engine(), g_database);
+  const DecodeOutcome outcome = DecodeDatabase(bytes, Engine(), Database());
   if (outcome.oldVersion) {
     ResetDatabase();
     Tell(kReadingTrouble, "Attention!", NoticeIcon::Warning);
@@ -132,11 +120,12 @@ void LoadDatabase() {
 }
 
 void SaveDatabase() {
-  if (g_database.count == 0 || g_savesRefused) return;
+  if (Database().count == 0 || Store().savesRefused) return;
   const std::string name = DatabaseFileName();
   const WriteOutcome outcome = WriteDatabaseFile(name, [] {
-    if (g_hooks.readLayout) g_hooks.readLayout(g_database.columnOrder, g_database.columnWidths);
-    return EncodeDatabase(Engine(), g_database);
+    if (Store().listHooks.readLayout)
+      Store().listHooks.readLayout(Database().columnOrder, Database().columnWidths);
+    return EncodeDatabase(Engine(), Database());
   });
   switch (outcome) {
     case WriteOutcome::Written:
@@ -153,8 +142,8 @@ void SaveDatabase() {
 
 int FindEntryByName(const char* name) {
   const size_t length = std::strlen(name);
-  for (int i = 0; i < g_database.count; ++i) {
-    const char* stored = g_database.entries[i].name;
+  for (int i = 0; i < Database().count; ++i) {
+    const char* stored = Database().entries[i].name;
     if (strnlen(stored, sizeof(DeviceEntry::name)) == length &&
         std::memcmp(stored, name, length) == 0)
       return i + 1;
@@ -163,45 +152,45 @@ int FindEntryByName(const char* name) {
 }
 
 int FindEntryByMac(const uint8_t* mac) {
-  for (int i = 0; i < g_database.count; ++i)
-    if (MacEqual(g_database.entries[i].mac, mac)) return i + 1;
+  for (int i = 0; i < Database().count; ++i)
+    if (MacEqual(Database().entries[i].mac, mac)) return i + 1;
   return 0;
 }
 
 int FindEntryByMacText(const char* text) {
-  for (int i = 0; i < g_database.count; ++i) {
-    if (MacText(g_database.entries[i].mac) == text) return i + 1;
+  for (int i = 0; i < Database().count; ++i) {
+    if (MacText(Database().entries[i].mac) == text) return i + 1;
   }
   return 0;
 }
 
 void DeleteEntry(int position) {
-  if (position < 1 || position > g_database.count) return;
+  if (position < 1 || position > Database().count) return;
   uint8_t mac[6];
-  std::memcpy(mac, g_database.entries[position - 1].mac, 6);
+  std::memcpy(mac, Database().entries[position - 1].mac, 6);
   RemoveRemoteSlot(mac);
-  if (g_hooks.deleteRow) g_hooks.deleteRow(mac);
-  DeviceEntry* entries = g_database.entries;
+  if (Store().listHooks.deleteRow) Store().listHooks.deleteRow(mac);
+  DeviceEntry* entries = Database().entries;
   std::memmove(&entries[position - 1], &entries[position],
-               (g_database.count - position) * sizeof(DeviceEntry));
-  if (g_database.count > 0) --g_database.count;
-  std::memset(&entries[g_database.count], 0, sizeof(DeviceEntry));
+               (Database().count - position) * sizeof(DeviceEntry));
+  if (Database().count > 0) --Database().count;
+  std::memset(&entries[Database().count], 0, sizeof(DeviceEntry));
 }
 
 int RemoveEntryByMac(const uint8_t* mac) {
   RemoveRemoteSlot(mac);
   const int position = FindEntryByMac(mac);
-  if (position == 0 || g_database.count == 0) return position;
-  DeviceEntry* entries = g_database.entries;
+  if (position == 0 || Database().count == 0) return position;
+  DeviceEntry* entries = Database().entries;
   std::memmove(&entries[position - 1], &entries[position],
-               (g_database.count - position) * sizeof(DeviceEntry));
-  --g_database.count;
+               (Database().count - position) * sizeof(DeviceEntry));
+  --Database().count;
   return position;
 }
 
 void PurgeEmptyEntries() {
-  for (int i = 0; i < g_database.count; ++i) {
-    while (i < g_database.count && !MacIsSet(g_database.entries[i].mac)) {
+  for (int i = 0; i < Database().count; ++i) {
+    while (i < Database().count && !MacIsSet(Database().entries[i].mac)) {
       const uint8_t none[6] = {};
       RemoveEntryByMac(none);
     }
@@ -209,17 +198,17 @@ void PurgeEmptyEntries() {
 }
 
 bool HasRoomForEntry() {
-  if (g_database.count < kMaxStoredEntries) return true;
+  if (Database().count < kMaxStoredEntries) return true;
   Tell(kListFull, "Problem Occurred", NoticeIcon::Warning);
   return false;
 }
 
 int AppendEntry(const uint8_t* mac) {
   if (!HasRoomForEntry()) return 0;
-  DeviceEntry& entry = g_database.entries[g_database.count];
+  DeviceEntry& entry = Database().entries[Database().count];
   entry = DeviceEntry{};
   std::memcpy(entry.mac, mac, 6);
-  return ++g_database.count;
+  return ++Database().count;
 }
 
 }  // namespace qs

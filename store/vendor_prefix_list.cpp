@@ -10,6 +10,7 @@
 
 #include "platform/shared_files.h"
 #include "store/branding_profile.h"
+#include "store/store_state.h"
 #include "store/vendor_prefix_parser.h"
 
 namespace qs {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr const char* kListFileName = "OUIList.txt";
 constexpr size_t kMostBytes = size_t{64} << 20;
-std::vector<VendorPrefixEntry> g_table;
 
 uint32_t PrefixNumber(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
@@ -38,28 +38,29 @@ void LoadVendorPrefixList() {
     text.resize(std::fread(text.data(), 1, text.size(), file));
   }
   std::fclose(file);
-  g_table = ParseVendorPrefixList(text);
+  Store().vendorList = ParseVendorPrefixList(text);
 }
 
 void ClearVendorPrefixList() {
-  g_table.clear();
-  g_table.shrink_to_fit();
+  Store().vendorList.clear();
+  Store().vendorList.shrink_to_fit();
 }
 
 int VendorPrefixCount() {
-  return static_cast<int>(g_table.size());
+  return static_cast<int>(Store().vendorList.size());
 }
 
 const char* VendorNameOf(const uint8_t* mac) {
   const BrandingProfile& profile = Profile();
   if (std::memcmp(mac, profile.vendorPrefix, 3) == 0) return profile.vendorName;
   const uint32_t wanted = PrefixNumber(mac);
+  const std::vector<VendorPrefixEntry>& table = Store().vendorList;
   size_t low = 0;
-  size_t high = g_table.size();
+  size_t high = table.size();
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    const uint32_t here = PrefixNumber(g_table[middle].prefix);
-    if (here == wanted) return g_table[middle].name;
+    const uint32_t here = PrefixNumber(table[middle].prefix);
+    if (here == wanted) return table[middle].name;
     if (here < wanted)
       low = middle + 1;
     else

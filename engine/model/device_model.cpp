@@ -2,42 +2,15 @@
 
 #include <cstring>
 
-#include "adapter/adapter_link.h"
 #include "platform/user_notice.h"
 
 namespace qs {
 
-namespace {
-EngineState MakeInitialState() {
-  EngineState state{};
-  state.missesTillDrop = 3;
-  return state;
-}
-EngineState g_engine = MakeInitialState();
-
-// The adapter layer fills in the host-adapter part of the engine's adapter records.
-class EngineAdapterTable final : public HostAdapterTable {
- public:
-  EngineAdapterTable() { BindHostAdapterTable(this); }
-  int32_t& Count() override { return g_engine.adapterCount; }
-  HostAdapter& At(int position) override { return g_engine.adapters[position]; }
-};
-EngineAdapterTable g_adapterTable;
-}  // namespace
-
-EngineState& Engine() {
-  return g_engine;
-}
-
-void ResetEngineState() {
-  g_engine = MakeInitialState();
-}
-
 LocalAdapter& SelectedAdapter() {
-  return g_engine.adapters[g_engine.selectedAdapter];
+  return Engine().adapters[Engine().selectedAdapter];
 }
 DeviceTable& SelectedTable() {
-  return g_engine.tables[g_engine.selectedAdapter];
+  return Engine().tables[Engine().selectedAdapter];
 }
 const uint8_t* SelectedHostMac() {
   return SelectedAdapter().mac;
@@ -46,7 +19,7 @@ const uint8_t* SelectedLocalMac() {
   return SelectedAdapter().localMac;
 }
 const uint8_t* ParamBlockKey() {
-  return g_engine.paramBlock + kBlockReportedKey.offset;
+  return Engine().paramBlock + kBlockReportedKey.offset;
 }
 
 RemoteDevice* FindRemoteDevice(const uint8_t* mac) {
@@ -61,7 +34,7 @@ void AddOrRefreshRemoteDevice(const uint8_t* sender) {
   DeviceTable& table = SelectedTable();
   for (RemoteDevice& slot : table.devices) {
     if (MacEqual(slot.mac, sender)) {
-      slot.missesLeft = g_engine.missesTillDrop;
+      slot.missesLeft = Engine().missesTillDrop;
       slot.present = 1;
       slot.sent += 1;
       return;
@@ -82,7 +55,7 @@ void AddOrRefreshRemoteDevice(const uint8_t* sender) {
     chosen = &table.devices[kRemoteSlots - 1];
   }
   std::memcpy(chosen->mac, sender, 6);
-  chosen->missesLeft = g_engine.missesTillDrop;
+  chosen->missesLeft = Engine().missesTillDrop;
   chosen->kind = kRemoteKindPolled;
   chosen->present = 1;
   chosen->sent += 1;
@@ -104,8 +77,8 @@ void SetLocalDeviceMac(const uint8_t* mac) {
 }
 
 int SetScanningEnabled(int enabled) {
-  int wasEnabled = g_engine.scanPaused == 0 ? 1 : 0;
-  g_engine.scanPaused = enabled == 0 ? 1 : 0;
+  int wasEnabled = Engine().scanPaused == 0 ? 1 : 0;
+  Engine().scanPaused = enabled == 0 ? 1 : 0;
   return wasEnabled;
 }
 

@@ -39,13 +39,7 @@ std::vector<SimFrameRecord> StatsRequestsOn(const SimNetwork& network, const std
   return requests;
 }
 
-class DetectionTest : public test::Fixture {
- protected:
-  void SetUp() override {
-    test::Fixture::SetUp();
-    ResetDatabaseState();
-  }
-};
+using DetectionTest = test::Fixture;
 
 TEST_F(DetectionTest, TwoAdaptersWithADeviceOnlyOnTheSecond) {
   SimConfig config;

@@ -35,7 +35,6 @@ class InterfaceKeysTest : public test::Fixture {
  protected:
   void SetUp() override {
     test::Fixture::SetUp();
-    ResetDatabaseState();
     ResetDatabase();
   }
 

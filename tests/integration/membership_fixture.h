@@ -51,11 +51,6 @@ inline SimDeviceConfig DeviceConfig(const MacAddress& mac, const std::string& pa
 
 class MembershipFixture : public Fixture {
  protected:
-  void TearDown() override {
-    SetProgressWindow(nullptr);
-    Fixture::TearDown();
-  }
-
   // Builds the network, restarts the engine on it and leaves the logs and notices empty. The
   // selected network name is `selectedNetwork`, where the local device starts too.
   void Start(const std::vector<SimDeviceConfig>& remotes,

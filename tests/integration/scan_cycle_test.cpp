@@ -53,10 +53,6 @@ SimConfig OneAdapterNetwork() {
 
 class ScanCycleTest : public test::Fixture {
  protected:
-  void SetUp() override {
-    test::Fixture::SetUp();
-    ResetDatabaseState();
-  }
   void Build(const SimConfig& config) {
     network = UseSimulatedNetwork(config);
     recorder = std::make_unique<test::TickRecorder>(network);

@@ -1,7 +1,7 @@
-// A clean process-wide state for every test (ResetProcessState: engine state, default branding
-// profile, empty database and vendor list, page models, the default tick loop emptied), a
-// recording notice, a virtual clock, and the test's own scratch directory as the working
-// directory (every file the system writes lands there).
+// A clean process-wide state for every test (ResetProcessState: every owner back to program
+// start, the default branding profile, an empty database), the engine's upward events connected
+// as in the programs, a recording notice, a virtual clock, and the test's own scratch directory as
+// the working directory (every file the system writes lands there).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -67,7 +67,6 @@ class BrandingProfileTest : public test::Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    ResetDatabaseState();
     Profile() = BrandingProfile{};
   }
 

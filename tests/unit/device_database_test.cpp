@@ -121,7 +121,6 @@ class DeviceDatabaseTest : public test::Fixture {
  protected:
   void SetUp() override {
     test::Fixture::SetUp();
-    ResetDatabaseState();
     Profile() = BrandingProfile{};
     std::snprintf(Profile().productName, sizeof Profile().productName, "Test Utility");
   }

@@ -7,13 +7,7 @@
 namespace qs {
 namespace {
 
-class ProgressTest : public test::Fixture {
- protected:
-  void TearDown() override {
-    SetProgressWindow(nullptr);
-    Fixture::TearDown();
-  }
-};
+using ProgressTest = test::Fixture;
 
 TEST_F(ProgressTest, StepsThroughTheTextsOfTheProgressWindow) {
   AdvanceProgress(1);  // no window: nothing shown

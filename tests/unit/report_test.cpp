@@ -100,17 +100,12 @@ class ReportTest : public test::Fixture {
     Fixture::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    ResetDatabaseState();
     Profile() = BrandingProfile{};
     std::strcpy(Profile().productName, "Quillstream Utility");
     std::strcpy(Profile().noticeText, "Powerline made simple.");
     Profile().diagnosticsLevel = 1;
     Profile().twelveHourClock = 1;
     SetHostFactsSource(FixedHostFacts);
-  }
-  void TearDown() override {
-    SetHostFactsSource(nullptr);
-    Fixture::TearDown();
   }
 
   static void AddAdapter(int i, const char* name, const std::string& nicMac,

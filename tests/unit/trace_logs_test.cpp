@@ -44,13 +44,8 @@ class TraceLogsTest : public test::Fixture {
  protected:
   void SetUp() override {
     test::Fixture::SetUp();
-    CloseScanTrace();
     Profile() = BrandingProfile{};
     std::snprintf(Profile().productName, sizeof Profile().productName, "Quill Test");
-  }
-  void TearDown() override {
-    CloseScanTrace();
-    test::Fixture::TearDown();
   }
 
   // The 50 bytes 0, 1, ..., 49, so every position shows its own value.

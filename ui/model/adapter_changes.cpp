@@ -4,23 +4,15 @@
 #include <cstring>
 
 #include "engine/model/records.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
-
-namespace {
-struct ShadowEntry {
-  int32_t localPresent;
-  int32_t localKind;
-  uint8_t localMac[6];
-};
-ShadowEntry g_shadow[kMaxAdapters] = {};
-}  // namespace
 
 bool DetectAdapterChanges() {
   bool changed = false;
   for (int i = 0; i < kMaxAdapters; ++i) {
     const LocalAdapter& adapter = Engine().adapters[i];
-    ShadowEntry& shadow = g_shadow[i];
+    AdapterShadow& shadow = Pages().main.shadow[i];
     if (shadow.localPresent != adapter.localPresent || shadow.localKind != adapter.localKind ||
         std::memcmp(shadow.localMac, adapter.localMac, 6) != 0) {
       shadow.localPresent = adapter.localPresent;
@@ -30,10 +22,6 @@ bool DetectAdapterChanges() {
     }
   }
   return changed;
-}
-
-void ResetAdapterShadow() {
-  std::memset(g_shadow, 0, sizeof g_shadow);
 }
 
 }  // namespace qs

@@ -7,7 +7,5 @@ namespace qs {
 // Compares each adapter position's localPresent, localKind and localMac with the shadow, copies
 // the ones that differ into it and returns whether any did.
 bool DetectAdapterChanges();
-// All zero, as at start.
-void ResetAdapterShadow();
 
 }  // namespace qs

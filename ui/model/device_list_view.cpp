@@ -1,15 +1,12 @@
 #include "ui/model/device_list_view.h"
 
 #include "store/device_database.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
-namespace {
-DeviceListView* g_view = nullptr;
-}
-
 void SetDeviceListView(DeviceListView* view) {
-  g_view = view;
+  Pages().listView = view;
   if (view == nullptr) {
     SetDatabaseListHooks({});
     return;
@@ -26,7 +23,7 @@ void SetDeviceListView(DeviceListView* view) {
   });
 }
 DeviceListView* CurrentDeviceListView() {
-  return g_view;
+  return Pages().listView;
 }
 
 }  // namespace qs

@@ -5,13 +5,11 @@
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/field_text.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
 namespace {
-int g_currentEntry = 0;
-int g_renameToken = 1;
-
 void AskForAnotherName() {
   Notice().MessageBox(nullptr, "Please enter another name.", "Attention!", NoticeIcon::Warning,
                       NoticeButtons::Ok);
@@ -19,10 +17,10 @@ void AskForAnotherName() {
 }  // namespace
 
 int CurrentDatabaseEntry() {
-  return g_currentEntry;
+  return Pages().main.currentEntry;
 }
 void SetCurrentDatabaseEntry(int position) {
-  g_currentEntry = position;
+  Pages().main.currentEntry = position;
 }
 
 bool SetDeviceName(const std::string& name) {
@@ -32,25 +30,27 @@ bool SetDeviceName(const std::string& name) {
     return false;
   }
   DeviceDatabase& db = Database();
-  if (g_currentEntry < 1 || g_currentEntry > db.count) {
+  const int position = Pages().main.currentEntry;
+  if (position < 1 || position > db.count) {
     Notice().MessageBox(nullptr, "Please select a device first by clicking on it.", "Attention!",
                         NoticeIcon::Warning, NoticeButtons::Ok);
     return false;
   }
-  SetFieldText(db.entries[g_currentEntry - 1].name, kept, 31);
+  SetFieldText(db.entries[position - 1].name, kept, 31);
   SaveDatabase();
   SetSelectedNameCell(kept);
   return true;
 }
 
 void BeginRename() {
-  g_renameToken = SetScanningEnabled(0);
+  Pages().main.renameToken = SetScanningEnabled(0);
   std::string macText;
-  g_currentEntry = GetSelectedMacText(macText) != 0 ? FindEntryByMacText(macText.c_str()) : 0;
+  Pages().main.currentEntry =
+      GetSelectedMacText(macText) != 0 ? FindEntryByMacText(macText.c_str()) : 0;
 }
 
 bool EndRename(const std::string& editedText, bool cancelled) {
-  SetScanningEnabled(g_renameToken);
+  SetScanningEnabled(Pages().main.renameToken);
   if (cancelled) return false;
   return SetDeviceName(editedText);
 }

@@ -5,13 +5,11 @@
 #include "engine/model/device_model.h"
 #include "store/device_database.h"
 #include "ui/model/field_text.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
 namespace {
-// The user is told once that the list is full, not at every refresh while it stays full.
-bool g_fullTold = false;
-
 std::string NumberedName(int number) {
   char name[64];
   std::snprintf(name, sizeof name, "%s %hd", "Device", static_cast<short>(number));
@@ -31,20 +29,17 @@ void NameNewDevices() {
   if (table.localPresent == 0) return;
   for (const RemoteDevice& slot : table.devices) {
     if (!MacIsSet(slot.mac) || FindEntryByMac(slot.mac) != 0) continue;
-    if (Database().count >= kMaxStoredEntries && g_fullTold) return;
+    // The user is told once that the list is full, not at every refresh while it stays full.
+    if (Database().count >= kMaxStoredEntries && Pages().main.listFullTold) return;
     std::string name = FreeDeviceName();
     int position = AppendEntry(slot.mac);
     if (position == 0) {
-      g_fullTold = true;
+      Pages().main.listFullTold = true;
       return;
     }
-    g_fullTold = false;
+    Pages().main.listFullTold = false;
     SetFieldText(Database().entries[position - 1].name, name, 31);
   }
-}
-
-void ResetDeviceNaming() {
-  g_fullTold = false;
 }
 
 }  // namespace qs

@@ -14,7 +14,4 @@ std::string FreeDeviceName();
 // entries (the user is told once); such devices are listed under their vendor-based name.
 void NameNewDevices();
 
-// Forgets that the user was told about a full list (program start).
-void ResetDeviceNaming();
-
 }  // namespace qs

@@ -3,33 +3,28 @@
 #include "engine/model/device_model.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
+#include "ui/model/page_models.h"
 #include "ui/model/password_cell.h"
 
 namespace qs {
 
-namespace {
-DeviceListModel g_list;
-}
-
 DeviceListModel& DeviceList() {
-  return g_list;
-}
-
-void ResetDeviceListModel() {
-  g_list = DeviceListModel{};
+  return Pages().main.list;
 }
 
 int SubItemOf(DeviceColumn column) {
-  for (size_t i = 0; i < g_list.columns.size(); ++i)
-    if (g_list.columns[i] == column) return static_cast<int>(i);
+  const DeviceListModel& list = DeviceList();
+  for (size_t i = 0; i < list.columns.size(); ++i)
+    if (list.columns[i] == column) return static_cast<int>(i);
   return -1;
 }
 
 int FindDeviceRow(const uint8_t* mac) {
-  if (!g_list.built || !MacIsSet(mac)) return -1;
+  const DeviceListModel& list = DeviceList();
+  if (!list.built || !MacIsSet(mac)) return -1;
   const std::string text = MacText(mac);
-  for (size_t row = 0; row < g_list.rows.size(); ++row) {
-    const auto& cells = g_list.rows[row].cells;
+  for (size_t row = 0; row < list.rows.size(); ++row) {
+    const auto& cells = list.rows[row].cells;
     if (cells.size() > 1 && cells[1] == text) return static_cast<int>(row);
   }
   return -1;
@@ -37,30 +32,32 @@ int FindDeviceRow(const uint8_t* mac) {
 
 void DeleteDeviceRow(const uint8_t* mac) {
   int row = FindDeviceRow(mac);
-  if (row >= 0) g_list.rows.erase(g_list.rows.begin() + row);
+  std::vector<DeviceRow>& rows = DeviceList().rows;
+  if (row >= 0) rows.erase(rows.begin() + row);
 }
 
 void DeleteAllDeviceRows() {
-  g_list.rows.clear();
+  DeviceList().rows.clear();
 }
 
 int FirstSelectedRow() {
-  for (size_t row = 0; row < g_list.rows.size(); ++row)
-    if (g_list.rows[row].selected) return static_cast<int>(row);
+  const std::vector<DeviceRow>& rows = DeviceList().rows;
+  for (size_t row = 0; row < rows.size(); ++row)
+    if (rows[row].selected) return static_cast<int>(row);
   return -1;
 }
 
 void SelectDeviceRow(int row) {
-  for (size_t i = 0; i < g_list.rows.size(); ++i)
-    g_list.rows[i].selected = static_cast<int>(i) == row;
+  std::vector<DeviceRow>& rows = DeviceList().rows;
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].selected = static_cast<int>(i) == row;
 }
 
 namespace {
 int GetSelectedCell(int subItem, std::string& text) {
-  if (!g_list.built) return 0;
+  if (!DeviceList().built) return 0;
   int row = FirstSelectedRow();
   if (row < 0) return 0;
-  const auto& cells = g_list.rows[row].cells;
+  const auto& cells = DeviceList().rows[row].cells;
   text = subItem < static_cast<int>(cells.size()) ? cells[subItem].substr(0, 79) : std::string();
   return row + 1;
 }
@@ -68,7 +65,7 @@ int GetSelectedCell(int subItem, std::string& text) {
 void SetSelectedCell(int subItem, const std::string& text) {
   int row = FirstSelectedRow();
   if (row < 0 || subItem < 0) return;
-  auto& cells = g_list.rows[row].cells;
+  auto& cells = DeviceList().rows[row].cells;
   if (subItem < static_cast<int>(cells.size())) cells[subItem] = text;
 }
 }  // namespace

@@ -26,8 +26,6 @@ struct DeviceListModel {
 
 // The one process-wide device list.
 DeviceListModel& DeviceList();
-// Back to program start: no list built (tests, and a front end that is torn down).
-void ResetDeviceListModel();
 
 // Sub-item index of a column, or -1 when the list has no such column.
 int SubItemOf(DeviceColumn column);

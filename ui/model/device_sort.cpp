@@ -8,13 +8,12 @@
 #include "store/device_database.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/field_text.h"
+#include "ui/model/page_models.h"
 #include "ui/model/quality_grade.h"
 
 namespace qs {
 
 namespace {
-
-int g_toggles[kListColumns] = {};
 
 const DeviceEntry* EntryOf(const RemoteDevice& device) {
   int position = FindEntryByMac(device.mac);
@@ -83,15 +82,12 @@ void SortToggle(int column) {
     db.sortAscending = db.sortAscending == 0 ? 1 : 0;
   } else {
     if (column < 0 || column >= kListColumns) return;
-    db.sortAscending = g_toggles[column];
-    g_toggles[column] = g_toggles[column] == 0 ? 1 : 0;
+    int& toggle = Pages().main.sortToggles[column];
+    db.sortAscending = toggle;
+    toggle = toggle == 0 ? 1 : 0;
     db.sortColumn = column;
   }
   SortDeviceRows();
-}
-
-void ResetSortToggles() {
-  for (int& toggle : g_toggles) toggle = 0;
 }
 
 }  // namespace qs

@@ -17,7 +17,4 @@ void SortToggle(int column);
 // Stable sort of the device list's rows on the stored sort column.
 void SortDeviceRows();
 
-// Clears the per-column toggles (program start).
-void ResetSortToggles();
-
 }  // namespace qs

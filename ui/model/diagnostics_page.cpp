@@ -4,35 +4,30 @@
 #include "platform/user_notice.h"
 #include "store/device_database.h"
 #include "ui/model/field_text.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
-namespace {
-
-bool g_shown = false;
-int g_scanningToken = 1;  // what SetScanningEnabled returned when the page was entered
-
-}  // namespace
-
 void EnterDiagnosticsPage() {
-  if (g_shown) return;
-  g_shown = true;
-  g_scanningToken = SetScanningEnabled(0);
+  DiagnosticsPageModel& page = Pages().diagnostics;
+  if (page.shown) return;
+  page.shown = true;
+  page.scanningToken = SetScanningEnabled(0);
 }
 
 void LeaveDiagnosticsPage() {
-  if (!g_shown) return;
-  g_shown = false;
-  SetScanningEnabled(g_scanningToken);
+  DiagnosticsPageModel& page = Pages().diagnostics;
+  if (!page.shown) return;
+  page.shown = false;
+  SetScanningEnabled(page.scanningToken);
 }
 
 bool DiagnosticsPageShown() {
-  return g_shown;
+  return Pages().diagnostics.shown;
 }
 
 void ResetDiagnosticsPageModel() {
-  g_shown = false;
-  g_scanningToken = 1;
+  Pages().diagnostics = DiagnosticsPageModel{};
 }
 
 DeleteOutcome DeleteDeviceEntry(int position) {

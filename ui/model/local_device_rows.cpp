@@ -4,13 +4,9 @@
 #include "protocol/mac_text.h"
 #include "ui/model/kind_text.h"
 #include "ui/model/main_page_texts.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
-
-namespace {
-int g_selectedLocalRow = 0;
-std::vector<LocalDeviceRow> g_localList;
-}  // namespace
 
 std::vector<LocalDeviceRow> LocalDeviceRows() {
   std::vector<LocalDeviceRow> rows;
@@ -24,23 +20,25 @@ std::vector<LocalDeviceRow> LocalDeviceRows() {
 }
 
 const std::vector<LocalDeviceRow>& LocalDeviceList() {
-  return g_localList;
+  return Pages().main.localList;
 }
 void FillLocalDeviceList() {
-  g_localList = LocalDeviceRows();
+  Pages().main.localList = LocalDeviceRows();
 }
 
 int SelectedLocalRow() {
-  return g_selectedLocalRow;
+  return Pages().main.selectedLocalRow;
 }
 
 int LocalListSelectedRow() {
-  return g_selectedLocalRow < static_cast<int>(g_localList.size()) ? g_selectedLocalRow : -1;
+  const MainPageModel& page = Pages().main;
+  return page.selectedLocalRow < static_cast<int>(page.localList.size()) ? page.selectedLocalRow
+                                                                         : -1;
 }
 
 void SelectLocalAdapter(int row) {
   const int n = row < 0 ? 0 : row;
-  g_selectedLocalRow = n;
+  Pages().main.selectedLocalRow = n;
   EngineState& engine = Engine();
   int counted = 0;
   for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
@@ -53,11 +51,6 @@ void SelectLocalAdapter(int row) {
     ++counted;
   }
   UpdateConnectionText();
-}
-
-void ResetLocalAdapterSelection() {
-  g_selectedLocalRow = 0;
-  g_localList.clear();
 }
 
 }  // namespace qs

@@ -30,7 +30,4 @@ int LocalListSelectedRow();
 // Then writes the connection line.
 void SelectLocalAdapter(int row);
 
-// Back to program start: empty list, row 0 (tests).
-void ResetLocalAdapterSelection();
-
 }  // namespace qs

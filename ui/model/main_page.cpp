@@ -15,13 +15,12 @@
 #include "ui/model/device_sync.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
+#include "ui/model/page_models.h"
 #include "ui/model/quality_grade.h"
 
 namespace qs {
 
 namespace {
-RefreshRoutine g_observer;
-
 bool StartEngine() {
   const BrandingProfile& profile = Profile();
   return StartMonitoring(static_cast<uint16_t>(profile.scanPeriod), 3, RefreshMainPage,
@@ -30,7 +29,7 @@ bool StartEngine() {
 }  // namespace
 
 void SetRefreshObserver(RefreshRoutine observer) {
-  g_observer = std::move(observer);
+  Pages().main.observer = std::move(observer);
 }
 
 void RefreshMainPage(int phase) {
@@ -45,7 +44,7 @@ void RefreshMainPage(int phase) {
     ResetDeviceList();
   }
   SyncDeviceList();
-  if (g_observer) g_observer(phase);
+  if (Pages().main.observer) Pages().main.observer(phase);
 }
 
 bool StartScan() {
@@ -94,13 +93,7 @@ void InitialiseMainPage() {
 }
 
 void ResetMainPageModel() {
-  ResetMainPageTexts();
-  ResetAdapterShadow();
-  ResetLocalAdapterSelection();
-  ResetDeviceListModel();
-  ResetSortToggles();
-  ResetDeviceNaming();
-  g_observer = nullptr;
+  Pages().main = MainPageModel{};
 }
 
 }  // namespace qs

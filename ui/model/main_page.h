@@ -30,7 +30,8 @@ void LeaveMainPage();
 // off, the adapter selection and a first refresh.
 void InitialiseMainPage();
 
-// Program-start state of the page model: labels, shadow, selection, lists, sort toggles.
+// Program-start state of the Main page model: lists and selection, labels, shadow, sort toggles,
+// quality table, current entry and rename token, no refresh observer.
 void ResetMainPageModel();
 
 }  // namespace qs

@@ -7,42 +7,36 @@
 #include "store/branding_profile.h"
 #include "ui/model/field_text.h"
 #include "ui/model/kind_text.h"
+#include "ui/model/page_models.h"
 
 namespace qs {
 
-namespace {
-MainPageLabels g_labels;
-}
-
 MainPageLabels& MainPageTexts() {
-  return g_labels;
-}
-void ResetMainPageTexts() {
-  g_labels = MainPageLabels{};
+  return Pages().main.labels;
 }
 
 void UpdateConnectionText() {
   const LocalAdapter& adapter = SelectedAdapter();
   if (adapter.localPresent == 0) {
-    g_labels.connection = "HomePlug Adapter NOT DETECTED";
+    MainPageTexts().connection = "HomePlug Adapter NOT DETECTED";
     return;
   }
   char text[128];
   std::snprintf(text, sizeof text, "%s %s. (", "Connected on", KindText(Engine().selectedAdapter));
-  g_labels.connection = std::string(text) + MacText(adapter.localMac) + ")";
+  MainPageTexts().connection = std::string(text) + MacText(adapter.localMac) + ")";
 }
 
 void UpdateStatusTexts(int phase) {
   if (phase < 3)
-    g_labels.scanState = " Scanning...";
+    MainPageTexts().scanState = " Scanning...";
   else
-    g_labels.scanState = Profile().autoScan != 0 ? " Autoscan On " : " Autoscan Off ";
+    MainPageTexts().scanState = Profile().autoScan != 0 ? " Autoscan On " : " Autoscan Off ";
   const DeviceTable& table = SelectedTable();
-  g_labels.networkType = std::string("Network Type: ") +
-                         (FieldText(table.networkName) == "HomePlug" ? "Public" : "Private");
+  MainPageTexts().networkType = std::string("Network Type: ") +
+                                (FieldText(table.networkName) == "HomePlug" ? "Public" : "Private");
   char count[64];
   std::snprintf(count, sizeof count, "%d %s:", table.presentCount, "Powerline Devices detected");
-  g_labels.deviceCount = count;
+  MainPageTexts().deviceCount = count;
 }
 
 }  // namespace qs

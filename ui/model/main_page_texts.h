@@ -14,7 +14,6 @@ struct MainPageLabels {
 };
 
 MainPageLabels& MainPageTexts();
-void ResetMainPageTexts();
 
 // "Connected on" with the kind and MAC text of the selected local device, or "HomePlug Adapter NOT
 // DETECTED".

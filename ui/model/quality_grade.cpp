@@ -3,40 +3,41 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/model/page_models.h"
+
 namespace qs {
 
 namespace {
 
-int g_style = 0;
-std::vector<std::string> g_table;  // index 0 is the text for no rate
-
 int Count() {
-  return g_table.empty() ? 0 : static_cast<int>(g_table.size()) - 1;
+  const std::vector<std::string>& table = Pages().main.qualityTable;
+  return table.empty() ? 0 : static_cast<int>(table.size()) - 1;
 }
 
 }  // namespace
 
 void SelectQualityTable(int style) {
-  g_style = style;
+  std::vector<std::string>& table = Pages().main.qualityTable;
+  Pages().main.qualityStyle = style;
   switch (style) {
     case 1:
-      g_table = {"-offline -", "Fair", "Good", "Very Good", "Excellent"};
+      table = {"-offline -", "Fair", "Good", "Very Good", "Excellent"};
       break;
     case 2:
-      g_table = {"-", "Bad", "Good"};
+      table = {"-", "Bad", "Good"};
       break;
     case 3:
-      g_table = {"-", "o", "oo", "ooo", "oooo", "ooooo"};
+      table = {"-", "o", "oo", "ooo", "oooo", "ooooo"};
       break;
     case 4:
-      g_table = {"-"};
-      for (int stops : {3, 9, 12, 15, 18}) g_table.push_back(std::string(stops, '.'));
+      table = {"-"};
+      for (int stops : {3, 9, 12, 15, 18}) table.push_back(std::string(stops, '.'));
       break;
     case 5:
-      g_table = {"-", "0-20%", "20-40%", "40-60%", "60-80%", "80-100%"};
+      table = {"-", "0-20%", "20-40%", "40-60%", "60-80%", "80-100%"};
       break;
     default:
-      g_table.clear();
+      table.clear();
       break;
   }
 }
@@ -54,7 +55,7 @@ int QualityGradeNumber(double rateMbps, int kind) {
     // Rates far beyond the scale wrap like any other; fmod keeps the index in range for them.
     return static_cast<int>(std::fmod(std::trunc(x), static_cast<double>(count))) + 1;
   }
-  if (g_style == 6) {
+  if (Pages().main.qualityStyle == 6) {
     double percent = std::trunc(rateMbps / scale * 100.0);
     if (!(percent > -1e9 && percent < 1e9)) percent = percent > 0 ? 1e9 : -1e9;
     return static_cast<int>(percent);
@@ -67,8 +68,8 @@ int QualityGradeNumber(double rateMbps, int kind) {
 
 std::string QualityGrade(double rateMbps, int kind) {
   const int grade = QualityGradeNumber(rateMbps, kind);
-  if (Count() > 0) return g_table[static_cast<size_t>(grade)];
-  if (g_style == 6) return std::to_string(grade) + "%";
+  if (Count() > 0) return Pages().main.qualityTable[static_cast<size_t>(grade)];
+  if (Pages().main.qualityStyle == 6) return std::to_string(grade) + "%";
   return std::string(static_cast<size_t>(grade), '-');
 }
 

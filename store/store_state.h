@@ -1,0 +1,34 @@
+// The owner of the store's state: the branding profile, the device database with the list hooks
+// it reaches the device list through and whether saves are refused for this run, the writer the
+// database file is written with, and the vendor list. Touched only on the engine thread.
+#pragma once
+
+#include <vector>
+
+#include "store/branding_profile.h"
+#include "store/database_file.h"
+#include "store/device_database.h"
+#include "store/vendor_prefix_list.h"
+
+namespace qs {
+
+// The database at program start: no entries, columns in order 0..4 with widths -2.
+DeviceDatabase InitialDatabase();
+
+struct StoreState {
+  // Back to program start: the profile all zero (not yet loaded), the database as above with
+  // saves allowed, no list hooks, the plain writer, an empty vendor list.
+  void Reset() { *this = StoreState{}; }
+
+  BrandingProfile profile{};
+  DeviceDatabase database = InitialDatabase();
+  DatabaseListHooks listHooks;
+  bool savesRefused = false;  // a database file that could not be read is never saved over
+  DatabaseWriter writer;      // empty: write(2)
+  std::vector<VendorPrefixEntry> vendorList;
+};
+
+// The process's one store.
+StoreState& Store();
+
+}  // namespace qs
