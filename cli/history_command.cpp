@@ -4,6 +4,7 @@
 // Reads history.sqlite and the device database of the data folder; opens no adapter and takes
 // no lock, so it runs beside a recording program.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -99,6 +100,11 @@ std::string Rate(double rate) {
   return text;
 }
 
+// A rate for JSON: to 1/10,000 Mbps, so a bucket's mean does not carry the sum's rounding noise.
+nlohmann::json JsonRate(double rate) {
+  return std::round(rate * 1e4) / 1e4;
+}
+
 enum class Form { Table, Csv, Json };
 
 void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points) {
@@ -109,9 +115,9 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
     const bool gap = point.samples == 0;
     if (form == Form::Json) {
       nlohmann::json object = {{"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", name}};
-      object["rate"] = gap ? nlohmann::json() : nlohmann::json(point.rate);
-      object["low"] = gap ? nlohmann::json() : nlohmann::json(point.low);
-      object["high"] = gap ? nlohmann::json() : nlohmann::json(point.high);
+      object["rate"] = gap ? nlohmann::json() : JsonRate(point.rate);
+      object["low"] = gap ? nlohmann::json() : JsonRate(point.low);
+      object["high"] = gap ? nlohmann::json() : JsonRate(point.high);
       object["fails"] = gap ? nlohmann::json() : nlohmann::json(point.fails);
       object["drops"] = gap ? nlohmann::json() : nlohmann::json(point.drops);
       object["samples"] = point.samples;
@@ -143,13 +149,13 @@ void PrintSummary(Form form, const HistorySummary& summary) {
   if (form == Form::Json) {
     PrintJsonLine({{"mac", mac},
                    {"name", name},
-                   {"availability", summary.availability},
+                   {"availability", std::round(summary.availability * 10) / 10},
                    {"samples", summary.samples},
                    {"cycles", summary.cycles},
-                   {"medianRate", summary.medianRate},
-                   {"p5Rate", summary.p5Rate},
+                   {"medianRate", JsonRate(summary.medianRate)},
+                   {"p5Rate", JsonRate(summary.p5Rate)},
                    {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
-                   {"worstHourRate", hour ? nlohmann::json(summary.worstHourRate) : nullptr}});
+                   {"worstHourRate", hour ? JsonRate(summary.worstHourRate) : nullptr}});
   } else if (form == Form::Csv) {
     std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(name).c_str(), availability,
                 summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
