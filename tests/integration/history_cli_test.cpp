@@ -1,10 +1,13 @@
 // quillstream-cli history against a small fixture history: CSV and JSON lines of the points and
 // of the summary compared with golden files, devices chosen by MAC or by database name, names
-// from the device database, and bad times refused.
+// from the device database, and bad times refused. And monitor --history on the simulated
+// network: it records every cycle, and with a history file it may not write it monitors anyway.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,87 @@ TEST_F(HistoryCliTest, BadInputIsRefusedWithAReason) {
   const test::Outcome none = History({});
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.err.find("no link history has been recorded"), std::string::npos) << none.err;
+}
+
+class MonitorHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = test::BuiltProgram("quillstream-cli");
+    if (program_.empty()) GTEST_SKIP() << "quillstream-cli is not built";
+    root_ = test::ScratchFolder("quillstream-history-");
+    ASSERT_FALSE(root_.empty());
+    data_ = root_ / "data";
+    runtime_ = root_ / "run";
+    std::filesystem::create_directories(runtime_);
+  }
+  void TearDown() override {
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  // The program on the built-in simulated network, in the test's data and lock folders; with
+  // `prefix` (another user's) in front.
+  test::Outcome Cli(const std::vector<std::string>& args,
+                    std::vector<std::string> prefix = {}) const {
+    prefix.push_back(program_.string());
+    for (const char* arg : {"--simulate", "--scan-period", "7", "--data-dir"})
+      prefix.push_back(arg);
+    prefix.push_back(data_.string());
+    prefix.insert(prefix.end(), args.begin(), args.end());
+    return test::RunCollecting(prefix, "", {{"XDG_RUNTIME_DIR", runtime_.string()}});
+  }
+
+  std::filesystem::path program_, root_, data_, runtime_;
+};
+
+TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
+  const test::Outcome run = Cli({"monitor", "--cycles", "3", "--history"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  const test::Outcome summary = Cli({"--json", "history", "--summary"});
+  ASSERT_EQ(summary.code, 0) << summary.err;
+  // The five simulated devices, under the names the scan gave them, present in every cycle.
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  for (size_t end; (end = summary.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(summary.out.substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 5u) << summary.out;
+  for (const nlohmann::json& line : lines) {
+    EXPECT_EQ(line["availability"], 100.0) << line;
+    EXPECT_GE(line["cycles"].get<int>(), 2) << line;
+    EXPECT_GT(line["medianRate"].get<double>(), 0) << line;
+    EXPECT_EQ(line["name"].get<std::string>().rfind("Device ", 0), 0u) << line;
+  }
+}
+
+TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
+  if (geteuid() != 0) GTEST_SKIP() << "SKIPPED: running as another user (uid 65534) needs root";
+  if (!test::OnPath("setpriv")) GTEST_SKIP() << "SKIPPED: setpriv is not installed";
+  ASSERT_EQ(Cli({"monitor", "--cycles", "1", "--history"}).code, 0);
+  const std::filesystem::path history = data_ / kHistoryFileName;
+  const std::string before = test::Slurp(history);
+  ASSERT_FALSE(before.empty());
+  // The folders become the other user's; the history file stays root's, readable by all.
+  std::filesystem::permissions(
+      history, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  std::filesystem::permissions(root_, std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_))
+    std::filesystem::remove_all(entry.path());
+  for (const std::filesystem::path& folder : {data_, runtime_})
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown((data_ / "Quillstream Utility.data").c_str(), 65534, 65534), 0);
+
+  const test::Outcome run =
+      Cli({"monitor", "--cycles", "3", "--history"},
+          {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string told =
+      "Problem Occurred: " + HistoryProblemText(HistoryProblem::ReadOnly) + "\n";
+  EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << "told more than once: " << run.err;
+  // Three cycles were monitored; the history is as it was.
+  EXPECT_NE(run.out.find("Device 5"), std::string::npos) << run.out;
+  EXPECT_TRUE(test::Slurp(history) == before);
 }
 
 }  // namespace
