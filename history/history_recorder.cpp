@@ -9,13 +9,16 @@ namespace qs {
 
 namespace {
 
+// Cycles waiting for the recorder's thread at most (about 45 minutes at the default pace); while
+// the disk stalls that long, newer cycles are not kept.
+constexpr size_t kMaxQueuedCycles = 1000;
+
 // The scanned adapter's present devices and its local average, as the engine has them now.
 HistoryCycle TakeCycle(int64_t timeMs) {
-  const EngineState& engine = Engine();
-  const DeviceTable& table = engine.tables[engine.selectedAdapter];
+  const DeviceTable& table = SelectedTable();
   HistoryCycle cycle;
   cycle.timeMs = timeMs;
-  cycle.adapterIndex = engine.selectedAdapter;
+  cycle.adapterIndex = Engine().selectedAdapter;
   cycle.nicMac = MacAt(table.nicMac);
   cycle.localAverage = table.localStats.current;
   cycle.localFails = table.localStats.fails;
@@ -62,7 +65,7 @@ void HistoryRecorder::RecordCycle() {
   HistoryCycle cycle = TakeCycle(now_());
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(cycle));
+    if (queue_.size() < kMaxQueuedCycles) queue_.push_back(std::move(cycle));
   }
   wake_.notify_one();
 }

@@ -173,7 +173,7 @@ TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
   ASSERT_EQ(lines.size(), 5u) << summary.out;
   for (const nlohmann::json& line : lines) {
     EXPECT_EQ(line["availability"], 100.0) << line;
-    EXPECT_GE(line["cycles"].get<int>(), 2) << line;
+    EXPECT_EQ(line["cycles"], 3) << line;  // the last one written on the way out
     EXPECT_GT(line["medianRate"].get<double>(), 0) << line;
     EXPECT_EQ(line["name"].get<std::string>().rfind("Device ", 0), 0u) << line;
   }
