@@ -107,6 +107,8 @@ TEST_F(HistoryWeekTest, AWeekIsStoredAsTheEngineMeasuredIt) {
   const auto refresh = [&](int phase) {
     if (phase != 7) return;
     recorder.RecordCycle();
+    // Virtual time outruns the disk: each cycle is written before the next, as in real time.
+    recorder.Flush();
     lastCycle = WallMs();
     for (const RemoteDevice& slot : SelectedTable().devices)
       if (slot.present != 0)
