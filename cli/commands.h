@@ -8,7 +8,8 @@
 namespace qs::cli {
 
 int RunScan();
-int RunMonitor(int cycles);
+// `recordHistory`: every cycle also goes into the link history.
+int RunMonitor(int cycles, bool recordHistory);
 int RunReport(const std::string& outputPath);
 int RunSetNetwork(bool allDevices, bool publicName);
 int RunVerify(const std::string& macText);
@@ -17,6 +18,17 @@ int RunRename(const std::string& macText, const std::string& name);
 int RunDelete(const std::string& macText);
 int RunKey();
 int RunDoctor();
+
+// What `history` prints: one device (MAC or database name; empty: every device) between two
+// times ("24h", "7d", a date; empty `until`: now), as CSV, or one summary line per device.
+struct HistoryRequest {
+  std::string device;
+  std::string since = "24h";
+  std::string until;
+  bool csv = false;
+  bool summary = false;
+};
+int RunHistory(const HistoryRequest& request);
 
 // What `profile` sets in the branding profile it starts from; unset fields keep their values.
 struct ProfileChanges {

@@ -1,6 +1,7 @@
 // monitor: the scan cycle keeps running; the Main page is printed after every cycle until the
 // cycle count is reached or Ctrl-C stops it. On a terminal each cycle redraws the page in place;
-// piped, or as JSON, the pages follow one another. The database is saved on the way out.
+// piped, or as JSON, the pages follow one another. With --history every cycle is also recorded in
+// the link history. The database is saved on the way out.
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -13,8 +14,9 @@
 
 namespace qs::cli {
 
-int RunMonitor(int cycles) {
+int RunMonitor(int cycles, bool recordHistory) {
   MainPageSession session;
+  if (recordHistory) session.RecordHistory();
   const int code = session.Open(true);
   if (code >= 0) return code;
   // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
   monitor->add_option("--cycles", cycles, "Stop after N cycles (default: until Ctrl-C)")
       ->type_name("N")
       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+  bool recordHistory = false;
+  monitor->add_flag("--history", recordHistory,
+                    "Record every cycle in the link history (history.sqlite in the data folder)");
   std::string reportFile;
   CLI::App* report = app.add_subcommand("report", "Write the diagnostics report");
   report->add_option("-o,--output", reportFile, "Write it to FILE (default: standard output)")
@@ -105,6 +108,22 @@ int main(int argc, char** argv) {
   remove->add_option("MAC", mac, "The device's MAC address")->required();
   CLI::App* key = app.add_subcommand("key", "Print the key of a password read from standard input");
   CLI::App* doctor = app.add_subcommand("doctor", "Check why no device is found");
+  HistoryRequest historyRequest;
+  CLI::App* history = app.add_subcommand(
+      "history", "Print the recorded link history of a device, or of every device");
+  history->add_option("DEVICE", historyRequest.device, "The device's MAC address or name")
+      ->type_name("MAC|NAME");
+  history
+      ->add_option("--since", historyRequest.since,
+                   "From this time: a span back from now (30m, 24h, 7d, 2w) or a date and time "
+                   "(2026-01-05T10:00, local; Z for UTC); default: 24h")
+      ->type_name("WHEN");
+  history->add_option("--until", historyRequest.until, "Up to this time (default: now)")
+      ->type_name("WHEN");
+  history->add_flag("--csv", historyRequest.csv, "Print CSV with a header line");
+  history->add_flag("--summary", historyRequest.summary,
+                    "One line per device: share of cycles present, median and 5th percentile "
+                    "rate, worst hour");
   ProfileChanges profileChanges;
   CLI::App* profile = app.add_subcommand(
       "profile",
@@ -216,7 +235,7 @@ int main(int argc, char** argv) {
 
   int code = kExitUsage;
   if (*scan) code = RunScan();
-  if (*monitor) code = RunMonitor(cycles);
+  if (*monitor) code = RunMonitor(cycles, recordHistory);
   if (*report) code = RunReport(reportFile);
   if (*setNetwork) code = RunSetNetwork(all, publicName);
   if (*verify) code = RunVerify(mac);
@@ -225,6 +244,7 @@ int main(int argc, char** argv) {
   if (*remove) code = RunDelete(mac);
   if (*key) code = RunKey();
   if (*doctor) code = RunDoctor();
+  if (*history) code = RunHistory(historyRequest);
   if (*profile) code = RunProfile(profileChanges);
   qs::SetUserNotice(nullptr);
   return code;

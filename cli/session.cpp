@@ -102,6 +102,7 @@ int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& 
   if (code < 0) code = InstallBackend();
   if (code >= 0) return code;
   CatchInterrupts();
+  if (recordHistory_) recorder_ = std::make_unique<HistoryRecorder>();
   Load();
   if (mayScan && !mayScan()) return kExitFailed;
   if (!Start()) return kExitNoLocalDevice;
@@ -118,7 +119,9 @@ void MainPageSession::Load() {
   started_ = true;
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
-    if (phase == 7) cycleEnded_ = true;
+    if (phase != 7) return;
+    if (recorder_) recorder_->RecordCycle();
+    cycleEnded_ = true;
   });
   LoadVendorPrefixList();
   SelectQualityTable(Profile().qualityStyle);
@@ -147,6 +150,8 @@ void MainPageSession::Close() {
   SaveDatabase();
   StopMonitoring();
   SetRefreshObserver(nullptr);
+  // What is queued is written before the file is closed.
+  recorder_.reset();
 }
 
 }  // namespace qs::cli

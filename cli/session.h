@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_notice.h"
 #include "frontend/startup.h"
+#include "history/history_recorder.h"
 #include "ui/model/device_list_model_view.h"
 
 namespace qs::cli {
@@ -55,6 +57,8 @@ class MainPageSession {
   // asked once the database is loaded: false (after its message) ends the session with 1 before
   // any frame is sent, without a save.
   int Open(bool interruptIsSuccess = false, const std::function<bool()>& mayScan = {});
+  // Before Open: every cycle of the session is recorded in the data folder's link history.
+  void RecordHistory() { recordHistory_ = true; }
   // Goes on after Open found no local device; the page is then closed like any other.
   void GoOnWithoutLocalDevice() { open_ = started_; }
   // Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
@@ -72,6 +76,8 @@ class MainPageSession {
   bool Start();
 
   DeviceListModelView listView_;
+  bool recordHistory_ = false;
+  std::unique_ptr<HistoryRecorder> recorder_;  // while the page is open, when recording
   bool started_ = false;
   bool open_ = false;
   bool cycleEnded_ = false;

@@ -7,7 +7,8 @@ _quillstream_cli() {
 
   local globals="--simulate --interface --data-dir --capture --capture-keys --json --yes --no
     --scan-period --help --version"
-  local commands="scan monitor report set-network verify add rename delete key doctor profile"
+  local commands="scan monitor report set-network verify add rename delete key doctor profile
+    history"
 
   case $prev in
     --interface)
@@ -19,7 +20,7 @@ _quillstream_cli() {
     --capture | -o | --output)
       _filedir
       return ;;
-    --scan-period | --cycles)
+    --scan-period | --cycles | --since | --until)
       return ;;
   esac
   if [[ $cur == --simulate=* ]]; then
@@ -46,7 +47,8 @@ _quillstream_cli() {
     return
   fi
   case $command in
-    monitor) COMPREPLY=($(compgen -W "--cycles --help" -- "$cur")) ;;
+    monitor) COMPREPLY=($(compgen -W "--cycles --history --help" -- "$cur")) ;;
+    history) COMPREPLY=($(compgen -W "--since --until --csv --summary --help" -- "$cur")) ;;
     report) COMPREPLY=($(compgen -W "--output --help" -- "$cur")) ;;
     profile)
       COMPREPLY=($(compgen -W "--output --defaults --product-name --notice --web-address

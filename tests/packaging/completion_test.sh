@@ -33,15 +33,15 @@ expect() {
   fi
 }
 
-expect "quillstream-cli " "add delete doctor key monitor profile rename report scan set-network verify"
+expect "quillstream-cli " "add delete doctor history key monitor profile rename report scan set-network verify"
 expect "quillstream-cli s" "scan set-network"
 expect "quillstream-cli --sc" "--scan-period"
 expect "quillstream-cli --ca" "--capture --capture-keys"
-expect "quillstream-cli --json --interface lo " "add delete doctor key monitor profile rename report scan set-network verify"
+expect "quillstream-cli --json --interface lo " "add delete doctor history key monitor profile rename report scan set-network verify"
 expect "quillstream-cli --interface l" "lo"
 expect "quillstream-cli --data-dir " "folder"
 expect "quillstream-cli --simulate=" "folder network.json"
-expect "quillstream-cli --simulate monitor --" "--cycles --help"
+expect "quillstream-cli --simulate monitor --" "--cycles --help --history"
 expect "quillstream-cli report --o" "--output"
 expect "quillstream-cli report -o o" "other.txt"
 expect "quillstream-cli --json set-network --" "--all --help --public"

@@ -1,8 +1,11 @@
 #include "ui/app/desktop_engine.h"
 
+#include <memory>
+
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "history/history_recorder.h"
 #include "platform/user_notice.h"
 #include "store/device_database.h"
 #include "ui/engine_host/engine_host.h"
@@ -11,11 +14,20 @@
 
 namespace qs {
 
+namespace {
+// Records the link history while the engine runs; created and destroyed on the engine thread.
+std::unique_ptr<HistoryRecorder> g_recorder;
+}  // namespace
+
 void OpenEngine(EngineHost& host, UserNotice* notice) {
   host.Post([&host, notice] {
     if (notice != nullptr) SetUserNotice(notice);
     SetDeviceListView(&host.ListView());
-    SetRefreshObserver([&host](int) { host.Publish(); });
+    g_recorder = std::make_unique<HistoryRecorder>();
+    SetRefreshObserver([&host](int phase) {
+      if (phase == 7) g_recorder->RecordCycle();
+      host.Publish();
+    });
     InitialiseMainPage();
     // Real adapters that cannot be opened for want of a permission: say which, and how to fix it.
     const AdapterBackend* backend = CurrentAdapterBackend();
@@ -31,6 +43,7 @@ void CloseEngine(EngineHost& host) {
     SaveDatabase();
     StopMonitoring();
     SetRefreshObserver(nullptr);
+    g_recorder.reset();
     SetDeviceListView(nullptr);
   });
 }

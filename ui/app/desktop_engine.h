@@ -7,12 +7,12 @@ namespace qs {
 class EngineHost;
 class UserNotice;
 
-// Installs `notice` (when given) and the engine's list view, publishes a snapshot after every
-// refresh of the Main page, and initialises the Main page; tells the user when real adapters
-// lack the permissions raw frames need.
+// Installs `notice` (when given) and the engine's list view, records the link history and
+// publishes a snapshot after every refresh of the Main page, and initialises the Main page; tells
+// the user when real adapters lack the permissions raw frames need.
 void OpenEngine(EngineHost& host, UserNotice* notice);
 
-// Saves the database, stops the engine and ends the engine thread.
+// Saves the database, stops the engine and the history recorder, and ends the engine thread.
 void CloseEngine(EngineHost& host);
 
 }  // namespace qs

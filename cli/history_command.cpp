@@ -1,0 +1,250 @@
+// history: the recorded link history of one device (by MAC or database name) or of every device,
+// between two times: the points at the span's resolution (raw up to a day, 5-minute buckets up to
+// 90 days, hourly beyond) as a table, CSV or JSON lines, or with --summary one line per device.
+// Reads history.sqlite and the device database of the data folder; opens no adapter and takes
+// no lock, so it runs beside a recording program.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/json_output.h"
+#include "cli/session.h"
+#include "history/history_query.h"
+#include "history/history_recorder.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
+#include "protocol/mac_text.h"
+#include "store/device_database.h"
+#include "ui/model/field_text.h"
+
+namespace qs::cli {
+
+namespace {
+
+// "30m", "24h", "7d", "2w" before `nowMs`; or a date "2026-01-05", "2026-01-05T10:00" or with
+// seconds, in local time, or in UTC with a trailing "Z".
+bool ParseHistoryTime(const std::string& text, int64_t nowMs, int64_t& timeMs) {
+  char* end = nullptr;
+  errno = 0;
+  const long long count = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() && end[0] != '\0' && end[1] == '\0' && count >= 0 && errno == 0) {
+    const char* units = "smhdw";
+    const int64_t lengths[] = {1000, 60 * 1000, kHourMs, kDayMs, 7 * kDayMs};
+    for (int i = 0; units[i] != '\0'; ++i) {
+      if (*end != units[i]) continue;
+      if (count > 100000) return false;
+      timeMs = nowMs - count * lengths[i];
+      return true;
+    }
+    if (text.find('-') == std::string::npos) return false;
+  }
+  std::tm parts{};
+  std::string rest = text;
+  const bool utc = !rest.empty() && (rest.back() == 'Z' || rest.back() == 'z');
+  if (utc) rest.pop_back();
+  for (const char* format :
+       {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M", "%Y-%m-%d %H:%M", "%Y-%m-%d"}) {
+    parts = {};
+    const char* stop = strptime(rest.c_str(), format, &parts);
+    if (stop == nullptr || *stop != '\0') continue;
+    parts.tm_isdst = -1;
+    const time_t seconds = utc ? timegm(&parts) : mktime(&parts);
+    if (seconds == static_cast<time_t>(-1)) return false;
+    timeMs = static_cast<int64_t>(seconds) * 1000;
+    return true;
+  }
+  return false;
+}
+
+// "2026-01-05T10:00:00.000Z" for CSV and JSON; "2026-01-05 11:00:00" in local time for the table.
+std::string IsoTime(int64_t timeMs) {
+  const time_t seconds = static_cast<time_t>(timeMs / 1000);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[40];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(timeMs % 1000));
+  return text;
+}
+std::string LocalTime(int64_t timeMs) {
+  const time_t seconds = static_cast<time_t>(timeMs / 1000);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+std::string NameOf(const MacAddress& device) {
+  const int position = FindEntryByMac(device.data());
+  return position > 0 ? FieldText(Database().entries[position - 1].name) : "";
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string Rate(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", rate);
+  return text;
+}
+
+// A rate for JSON: to 1/10,000 Mbps, so a bucket's mean does not carry the sum's rounding noise.
+nlohmann::json JsonRate(double rate) {
+  return std::round(rate * 1e4) / 1e4;
+}
+
+enum class Form { Table, Csv, Json };
+
+void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points) {
+  const std::string mac = MacText(device.data());
+  const std::string name = NameOf(device);
+  if (form == Form::Table) std::printf("%s  %s\n", mac.c_str(), name.c_str());
+  for (const HistoryPoint& point : points) {
+    const bool gap = point.samples == 0;
+    if (form == Form::Json) {
+      nlohmann::json object = {{"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", name}};
+      object["rate"] = gap ? nlohmann::json() : JsonRate(point.rate);
+      object["low"] = gap ? nlohmann::json() : JsonRate(point.low);
+      object["high"] = gap ? nlohmann::json() : JsonRate(point.high);
+      object["fails"] = gap ? nlohmann::json() : nlohmann::json(point.fails);
+      object["drops"] = gap ? nlohmann::json() : nlohmann::json(point.drops);
+      object["samples"] = point.samples;
+      object["aggregated"] = point.aggregated;
+      PrintJsonLine(object);
+    } else if (form == Form::Csv) {
+      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(), CsvField(name).c_str());
+      if (gap)
+        std::printf(",,,,,0\n");
+      else
+        std::printf("%s,%s,%s,%u,%u,%d\n", Rate(point.rate).c_str(), Rate(point.low).c_str(),
+                    Rate(point.high).c_str(), point.fails, point.drops, point.samples);
+    } else if (gap) {
+      std::printf("  %s  absent\n", LocalTime(point.timeMs).c_str());
+    } else {
+      std::printf("  %s  %8s  %8s  %8s  %5u  %5u  %5d\n", LocalTime(point.timeMs).c_str(),
+                  Rate(point.rate).c_str(), Rate(point.low).c_str(), Rate(point.high).c_str(),
+                  point.fails, point.drops, point.samples);
+    }
+  }
+}
+
+void PrintSummary(Form form, const HistorySummary& summary) {
+  const std::string mac = MacText(summary.device.data());
+  const std::string name = NameOf(summary.device);
+  const bool hour = summary.worstHourMs >= 0;
+  char availability[16];
+  std::snprintf(availability, sizeof availability, "%.1f", summary.availability);
+  if (form == Form::Json) {
+    PrintJsonLine({{"mac", mac},
+                   {"name", name},
+                   {"availability", std::round(summary.availability * 10) / 10},
+                   {"samples", summary.samples},
+                   {"cycles", summary.cycles},
+                   {"medianRate", JsonRate(summary.medianRate)},
+                   {"p5Rate", JsonRate(summary.p5Rate)},
+                   {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
+                   {"worstHourRate", hour ? JsonRate(summary.worstHourRate) : nullptr}});
+  } else if (form == Form::Csv) {
+    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(name).c_str(), availability,
+                summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
+                Rate(summary.p5Rate).c_str(), hour ? IsoTime(summary.worstHourMs).c_str() : "",
+                hour ? Rate(summary.worstHourRate).c_str() : "");
+  } else {
+    std::printf(
+        "%-17s  %-31s  %6s %%  %8s  %8s  %s\n", mac.c_str(), name.c_str(), availability,
+        Rate(summary.medianRate).c_str(), Rate(summary.p5Rate).c_str(),
+        hour ? (LocalTime(summary.worstHourMs) + " (" + Rate(summary.worstHourRate) + " Mbps)")
+                   .c_str()
+             : "");
+  }
+}
+
+}  // namespace
+
+int RunHistory(const HistoryRequest& request) {
+  const int64_t now = SystemTimeMs();
+  int64_t since = 0;
+  int64_t until = now;
+  for (const auto& [option, text, time] :
+       {std::tuple{"--since", &request.since, &since}, {"--until", &request.until, &until}}) {
+    if (text->empty() || ParseHistoryTime(*text, now, *time)) continue;
+    std::fprintf(stderr,
+                 "quillstream-cli: %s \"%s\" is not a time; give a span back from now (30m, 24h, "
+                 "7d, 2w) or a date and time (2026-01-05T10:00, local; add Z for UTC).\n",
+                 option, text->c_str());
+    return kExitUsage;
+  }
+  if (since >= until) {
+    std::fprintf(stderr, "quillstream-cli: --since must come before --until.\n");
+    return kExitUsage;
+  }
+  MacAddress device{};
+  const bool oneDevice = !request.device.empty();
+  const bool byMac = oneDevice && ParseMacText(request.device, device.data());
+  int code = PrepareDataFolder(false);
+  if (code >= 0) return code;
+  HistoryStore store;
+  const HistoryProblem problem = store.Open(kHistoryFileName, HistoryStore::Access::ReadOnly);
+  if (problem == HistoryProblem::Missing) {
+    std::fprintf(stderr,
+                 "quillstream-cli: no link history has been recorded in this folder; record it "
+                 "with monitor --history.\n");
+    return kExitFailed;
+  }
+  if (problem != HistoryProblem::None) {
+    std::fprintf(stderr,
+                 "quillstream-cli: the link history file history.sqlite cannot be read: %s.\n",
+                 store.LastError().c_str());
+    return kExitFailed;
+  }
+  LoadDatabase();
+  if (oneDevice && !byMac) {
+    const int position = FindEntryByName(request.device.c_str());
+    if (position == 0) {
+      std::fprintf(stderr,
+                   "quillstream-cli: \"%s\" is neither a MAC address nor the name of a device in "
+                   "the database.\n",
+                   request.device.c_str());
+      return kExitFailed;
+    }
+    device = MacAt(Database().entries[position - 1].mac);
+  }
+
+  const Form form = Options().json ? Form::Json : (request.csv ? Form::Csv : Form::Table);
+  if (request.summary) {
+    if (form == Form::Csv)
+      std::printf(
+          "mac,name,availability,samples,cycles,median_rate,p5_rate,worst_hour,"
+          "worst_hour_rate\n");
+    if (form == Form::Table)
+      std::printf("%-17s  %-31s  %8s  %8s  %8s  %s\n", "MAC address", "Name", "Present", "Median",
+                  "P5", "Worst hour");
+    for (const HistorySummary& summary : SummariseHistory(store, since, until))
+      if (!oneDevice || summary.device == device) PrintSummary(form, summary);
+    return kExitSuccess;
+  }
+  if (form == Form::Csv) std::printf("time,mac,name,rate,low,high,fails,drops,samples\n");
+  if (form == Form::Table)
+    std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s\n", "Time", "Mbps", "Low", "High", "Fails",
+                "Drops", "Cycles");
+  const std::vector<MacAddress> devices =
+      oneDevice ? std::vector<MacAddress>{device}
+                : store.Devices(ResolutionForSpan(until - since), since, until);
+  for (const MacAddress& each : devices)
+    PrintPoints(form, each, QueryDeviceHistory(store, each, since, until));
+  return kExitSuccess;
+}
+
+}  // namespace qs::cli

@@ -1,0 +1,116 @@
+#include "history/history_recorder.h"
+
+#include <chrono>
+
+#include "engine/model/device_model.h"
+#include "platform/user_notice.h"
+
+namespace qs {
+
+namespace {
+
+// Cycles waiting for the recorder's thread at most (about 45 minutes at the default pace); while
+// the disk stalls that long, newer cycles are not kept.
+constexpr size_t kMaxQueuedCycles = 1000;
+
+// The scanned adapter's present devices and its local average, as the engine has them now.
+HistoryCycle TakeCycle(int64_t timeMs) {
+  const DeviceTable& table = SelectedTable();
+  HistoryCycle cycle;
+  cycle.timeMs = timeMs;
+  cycle.adapterIndex = Engine().selectedAdapter;
+  cycle.nicMac = MacAt(table.nicMac);
+  cycle.localAverage = table.localStats.current;
+  cycle.localFails = table.localStats.fails;
+  cycle.localDrops = table.localStats.drops;
+  for (const RemoteDevice& slot : table.devices) {
+    if (slot.present == 0 || !MacIsSet(slot.mac)) continue;
+    cycle.devices.push_back({MacAt(slot.mac), slot.stats.current, slot.stats.lowest,
+                             slot.stats.highest, slot.stats.fails, slot.stats.drops, slot.misses,
+                             slot.kind});
+  }
+  return cycle;
+}
+
+}  // namespace
+
+int64_t SystemTimeMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+HistoryRecorder::HistoryRecorder(std::string path, TimeSource now)
+    : path_(std::move(path)), now_(std::move(now)), thread_([this] { Run(); }) {}
+
+HistoryRecorder::~HistoryRecorder() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void HistoryRecorder::RecordCycle() {
+  if (told_) return;
+  HistoryProblem problem = Problem();
+  if (problem != HistoryProblem::None) {
+    told_ = true;
+    Notice().MessageBox(nullptr, HistoryProblemText(problem), "Problem Occurred",
+                        NoticeIcon::Warning, NoticeButtons::Ok);
+    return;
+  }
+  if (SelectedAdapter().localPresent == 0) return;
+  HistoryCycle cycle = TakeCycle(now_());
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.size() < kMaxQueuedCycles) queue_.push_back(std::move(cycle));
+  }
+  wake_.notify_one();
+}
+
+void HistoryRecorder::Flush() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+HistoryProblem HistoryRecorder::Problem() const {
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+std::string HistoryRecorder::ProblemDetail() const {
+  std::lock_guard lock(mutex_);
+  return detail_;
+}
+
+void HistoryRecorder::Run() {
+  HistoryStore store;
+  HistoryProblem problem = store.Open(path_, HistoryStore::Access::ReadWrite);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (problem != HistoryProblem::None && problem_ == HistoryProblem::None) {
+      problem_ = problem;
+      detail_ = store.LastError();
+      store.Close();
+    }
+    // After a problem nothing more is written: what is queued is dropped.
+    if (problem_ != HistoryProblem::None) queue_.clear();
+    if (queue_.empty()) {
+      busy_ = false;
+      idle_.notify_all();
+      if (stopping_) return;
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      continue;
+    }
+    HistoryCycle cycle = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    problem = store.Record(cycle);
+    lock.lock();
+  }
+}
+
+}  // namespace qs
