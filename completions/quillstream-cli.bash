@@ -19,7 +19,7 @@ _quillstream_cli() {
     --capture | -o | --output)
       _filedir
       return ;;
-    --scan-period | --cycles)
+    --scan-period | --cycles | --metrics)
       return ;;
   esac
   if [[ $cur == --simulate=* ]]; then
@@ -46,7 +46,8 @@ _quillstream_cli() {
     return
   fi
   case $command in
-    monitor) COMPREPLY=($(compgen -W "--cycles --help" -- "$cur")) ;;
+    monitor)
+      COMPREPLY=($(compgen -W "--cycles --metrics --metrics-any-address --yield --help" -- "$cur")) ;;
     report) COMPREPLY=($(compgen -W "--output --help" -- "$cur")) ;;
     profile)
       COMPREPLY=($(compgen -W "--output --defaults --product-name --notice --web-address
