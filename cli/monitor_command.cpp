@@ -73,7 +73,7 @@ int RunMonitor(const MonitorOptions& options) {
     if (options.cycles > 0 && cycle >= options.cycles) break;
     if (!session.RunUntilCycleEnd()) break;
   }
-  return kExitSuccess;
+  return session.LostLocalDevice() ? kExitNoLocalDevice : kExitSuccess;
 }
 
 }  // namespace qs::cli

@@ -216,6 +216,7 @@ bool MainPageSession::HandOver() {
   OfferAdapters();
   Load();
   open_ = Start();
+  lostLocalDevice_ = !open_;
   if (!open_) return false;
   std::fprintf(stderr, "quillstream-cli: the adapters are back; monitoring goes on.\n");
   if (onHandOver_) onHandOver_(false);

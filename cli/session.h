@@ -71,6 +71,9 @@ class MainPageSession {
   // again, takes it back, reloads the database and goes on. `onHandOver` hears true when the
   // adapters were handed over and false when they are back.
   void AllowYielding(std::function<void(bool away)> onHandOver);
+  // Whether no local device answered when the session came back after a hand-over (the user has
+  // been told); RunUntilCycleEnd then returned false.
+  bool LostLocalDevice() const { return lostLocalDevice_; }
 
  private:
   // The Main page's start: vendor list, quality table, device list and database.
@@ -89,6 +92,7 @@ class MainPageSession {
 
   DeviceListModelView listView_;
   bool yielding_ = false;
+  bool lostLocalDevice_ = false;
   std::function<void(bool)> onHandOver_;
   HandOverListener listener_;
   bool started_ = false;

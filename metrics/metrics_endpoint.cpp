@@ -37,11 +37,13 @@ std::string LabelText(const char* text, size_t width) {
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    const size_t length = lead < 0x80         ? 1
-                          : (lead >> 5) == 6  ? 2
-                          : (lead >> 4) == 14 ? 3
-                          : (lead >> 3) == 30 ? 4
-                                              : 0;
+    // Lead bytes 0xC0, 0xC1 and above 0xF4 never start valid UTF-8.
+    const size_t length = lead < 0x80    ? 1
+                          : lead < 0xC2  ? 0
+                          : lead < 0xE0  ? 2
+                          : lead < 0xF0  ? 3
+                          : lead <= 0xF4 ? 4
+                                         : 0;
     if (length == 0 || i + length > bytes.size()) break;
     size_t k = 1;
     while (k < length && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) ++k;
