@@ -166,7 +166,7 @@ class CliTest : public ::testing::Test {
   }
 
   fs::path program_, root_, data_, runtime_;
-  fs::path monitorOut_ = fs::temp_directory_path() / "unused", monitorErr_ = monitorOut_;
+  fs::path monitorOut_, monitorErr_;  // StartMonitor's standard output and error
 };
 
 TEST_F(CliTest, ScanListsTheSimulatedDevicesByName) {
