@@ -8,8 +8,15 @@
 namespace qs::cli {
 
 int RunScan();
-// `recordHistory`: every cycle also goes into the link history.
-int RunMonitor(int cycles, bool recordHistory);
+// What `monitor` does besides printing the Main page.
+struct MonitorOptions {
+  int cycles = 0;                      // stop after this many cycles; 0 runs until interrupted
+  std::optional<std::string> metrics;  // serve the metrics at this ADDRESS:PORT
+  bool metricsAnyAddress = false;      // allow an address that is not a loopback address
+  bool yield = false;                  // step aside for another copy that asks
+  bool recordHistory = false;          // record every cycle in the link history
+};
+int RunMonitor(const MonitorOptions& options);
 int RunReport(const std::string& outputPath);
 int RunSetNetwork(bool allDevices, bool publicName);
 int RunVerify(const std::string& macText);

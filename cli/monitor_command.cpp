@@ -1,8 +1,12 @@
 // monitor: the scan cycle keeps running; the Main page is printed after every cycle until the
 // cycle count is reached or Ctrl-C stops it. On a terminal each cycle redraws the page in place;
-// piped, or as JSON, the pages follow one another. With --history every cycle is also recorded in
-// the link history. The database is saved on the way out.
+// piped, or as JSON, the pages follow one another. The database is saved on the way out. With
+// --history every cycle is also recorded in the link history; with --metrics the measurements of
+// every cycle are served to Prometheus; with --yield the adapters are handed to a copy that asks
+// for them.
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -11,19 +15,53 @@
 #include "cli/monitor_screen.h"
 #include "cli/session.h"
 #include "engine/model/device_model.h"
+#include "metrics/metrics_endpoint.h"
 
 namespace qs::cli {
 
-int RunMonitor(int cycles, bool recordHistory) {
+namespace {
+
+// Starts the endpoint before any frame is sent, and says where it serves; false, after the
+// message, when it cannot listen there.
+bool StartMetrics(MetricsEndpoint& endpoint, const MetricsAddress& address) {
+  std::string error;
+  if (!endpoint.Start(address, error)) {
+    std::fprintf(stderr, "quillstream-cli: %s\n", error.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "quillstream-cli: metrics at http://%s/metrics\n",
+               MetricsAddressText(address, endpoint.Port()).c_str());
+  return true;
+}
+
+}  // namespace
+
+int RunMonitor(const MonitorOptions& options) {
+  MetricsAddress address;
+  std::unique_ptr<MetricsEndpoint> metrics;
+  if (options.metrics) {
+    std::string error;
+    if (!ParseMetricsAddress(*options.metrics, options.metricsAnyAddress, address, error)) {
+      std::fprintf(stderr, "quillstream-cli: --metrics: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    metrics = std::make_unique<MetricsEndpoint>();
+  }
   MainPageSession session;
-  if (recordHistory) session.RecordHistory();
-  const int code = session.Open(true);
+  if (options.recordHistory) session.RecordHistory();
+  if (options.yield)
+    session.AllowYielding([&metrics](bool away) {
+      if (away && metrics) metrics->Withdraw();
+    });
+  const int code =
+      session.Open(true, [&] { return metrics == nullptr || StartMetrics(*metrics, address); });
   if (code >= 0) return code;
   // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.
   SetScanningEnabled(1);
   const bool inPlace = !Options().json && MonitorScreen::Usable();
   MonitorScreen screen;
   for (int cycle = 1;; ++cycle) {
+    if (metrics) metrics->Publish();
     if (Options().json) {
       nlohmann::json object = MainPageJson();
       object["cycle"] = cycle;
@@ -34,10 +72,10 @@ int RunMonitor(int cycles, bool recordHistory) {
       if (cycle > 1) std::printf("\n");
       PrintMainPage(true);
     }
-    if (cycles > 0 && cycle >= cycles) break;
+    if (options.cycles > 0 && cycle >= options.cycles) break;
     if (!session.RunUntilCycleEnd()) break;
   }
-  return kExitSuccess;
+  return session.LostLocalDevice() ? kExitNoLocalDevice : kExitSuccess;
 }
 
 }  // namespace qs::cli

@@ -17,6 +17,7 @@
 #include "cli/session.h"
 #include "diagnostics/trace_logs.h"
 #include "frontend/user_paths.h"
+#include "metrics/metrics_address.h"
 #include "platform/user_notice.h"
 #include "ui/model/device_list.h"
 
@@ -69,15 +70,31 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 32767));
 
   CLI::App* scan = app.add_subcommand("scan", "Run one scan cycle and list the devices");
-  int cycles = 0;
+  MonitorOptions monitorOptions;
   CLI::App* monitor =
       app.add_subcommand("monitor", "Keep scanning and list the devices after every cycle");
-  monitor->add_option("--cycles", cycles, "Stop after N cycles (default: until Ctrl-C)")
+  monitor
+      ->add_option("--cycles", monitorOptions.cycles, "Stop after N cycles (default: until Ctrl-C)")
       ->type_name("N")
       ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-  bool recordHistory = false;
-  monitor->add_flag("--history", recordHistory,
+  monitor->add_flag("--history", monitorOptions.recordHistory,
                     "Record every cycle in the link history (history.sqlite in the data folder)");
+  std::string metricsAddress;
+  CLI::Option* metrics =
+      monitor
+          ->add_option("--metrics", metricsAddress,
+                       "Serve the rates as Prometheus metrics at http://ADDRESS:PORT/metrics "
+                       "(default: " +
+                           std::string(qs::kDefaultMetricsAddress) + "; loopback only)")
+          ->expected(0, 1)
+          ->type_name("ADDRESS:PORT");
+  monitor
+      ->add_flag("--metrics-any-address", monitorOptions.metricsAnyAddress,
+                 "Let --metrics listen on an address that other computers reach")
+      ->needs(metrics);
+  monitor->add_flag("--yield", monitorOptions.yield,
+                    "Hand the adapters over to the desktop program or a command that asks, and "
+                    "take them back when it ends");
   std::string reportFile;
   CLI::App* report = app.add_subcommand("report", "Write the diagnostics report");
   report->add_option("-o,--output", reportFile, "Write it to FILE (default: standard output)")
@@ -220,6 +237,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   options.simulate = simulate->count() > 0;
+  if (metrics->count() > 0)
+    monitorOptions.metrics = metricsAddress.empty() ? qs::kDefaultMetricsAddress : metricsAddress;
   // The program changes into the data folder; the user's paths mean the starting folder.
   qs::AnchorUserPaths(options);
   if (reportFile != "-") reportFile = qs::PathFromStartFolder(reportFile);
@@ -235,7 +254,7 @@ int main(int argc, char** argv) {
 
   int code = kExitUsage;
   if (*scan) code = RunScan();
-  if (*monitor) code = RunMonitor(cycles, recordHistory);
+  if (*monitor) code = RunMonitor(monitorOptions);
   if (*report) code = RunReport(reportFile);
   if (*setNetwork) code = RunSetNetwork(all, publicName);
   if (*verify) code = RunVerify(mac);

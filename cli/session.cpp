@@ -1,12 +1,17 @@
 #include "cli/session.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "adapter/adapter_link.h"
 #include "cli/exit_codes.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
 #include "platform/timer.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
@@ -21,6 +26,11 @@
 namespace qs::cli {
 
 namespace {
+
+// How often a waiting copy tries the lock, and how long a copy that asked for the adapters may
+// take to hang up once told they are free.
+constexpr uint32_t kLockRetryMs = 500;
+constexpr int kHandOverWaitMs = 10000;
 
 // Set by the signal handler, so a plain flag of the one type a handler may write rather than a
 // member of an owner; read on the one thread the CLI runs.
@@ -98,11 +108,16 @@ MainPageSession::~MainPageSession() {
 
 int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& mayScan) {
   int code = PrepareDataFolder(true);
-  if (code < 0) code = TakeLock();
+  if (code < 0 && yielding_) {
+    CatchInterrupts();
+    if (!WaitForLock(true)) return interruptIsSuccess ? kExitSuccess : kExitFailed;
+    OfferAdapters();
+  } else if (code < 0) {
+    code = TakeLock();
+  }
   if (code < 0) code = InstallBackend();
   if (code >= 0) return code;
   CatchInterrupts();
-  if (recordHistory_) recorder_ = std::make_unique<HistoryRecorder>();
   Load();
   if (mayScan && !mayScan()) return kExitFailed;
   if (!Start()) return kExitNoLocalDevice;
@@ -117,6 +132,8 @@ int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& 
 
 void MainPageSession::Load() {
   started_ = true;
+  // Recording starts with the page, and again when the adapters come back after a hand-over.
+  if (recordHistory_) recorder_ = std::make_unique<HistoryRecorder>();
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
     if (phase != 7) return;
@@ -139,9 +156,78 @@ bool MainPageSession::Start() {
 }
 
 bool MainPageSession::RunUntilCycleEnd() {
-  cycleEnded_ = false;
-  DefaultTickLoop().RunUntil([this] { return cycleEnded_ || g_interrupted != 0; });
+  for (;;) {
+    cycleEnded_ = false;
+    bool asked = false;
+    DefaultTickLoop().RunUntil([this, &asked] {
+      asked = yielding_ && listener_.Asked();
+      return cycleEnded_ || g_interrupted != 0 || asked;
+    });
+    if (!asked) break;
+    if (!HandOver()) return false;
+  }
   return cycleEnded_ && g_interrupted == 0;
+}
+
+void MainPageSession::AllowYielding(std::function<void(bool away)> onHandOver) {
+  yielding_ = true;
+  onHandOver_ = std::move(onHandOver);
+}
+
+bool MainPageSession::WaitForLock(bool tell) {
+  for (;;) {
+    int holder = 0;
+    std::string error;
+    const LockState state = TakeInstanceLock(holder, error);
+    if (state == LockState::Taken) return true;
+    if (state == LockState::Unavailable) {
+      std::fprintf(stderr, "quillstream-cli: no single-instance lock (%s); going on without.\n",
+                   error.c_str());
+      return true;
+    }
+    if (tell) {
+      const std::string who = holder > 0 ? "process " + std::to_string(holder) : "another copy";
+      std::fprintf(stderr, "quillstream-cli: %s has the adapters; waiting until it ends.\n",
+                   who.c_str());
+      tell = false;
+    }
+    if (g_interrupted != 0) return false;
+    Sleep(kLockRetryMs);
+  }
+}
+
+void MainPageSession::OfferAdapters() {
+  std::string error;
+  if (!listener_.Listen(error))
+    std::fprintf(stderr,
+                 "quillstream-cli: cannot offer the adapters to other copies (%s); they will be "
+                 "refused while this one runs.\n",
+                 error.c_str());
+}
+
+bool MainPageSession::HandOver() {
+  const int asker = listener_.AskerPid();
+  Close();
+  ReleaseInstanceLock();
+  listener_.StopListening();
+  listener_.Released(kHandOverWaitMs);
+  std::fprintf(stderr,
+               "quillstream-cli: handed the adapters to process %d; the database was saved. "
+               "Monitoring goes on when it ends.\n",
+               asker);
+  if (onHandOver_) onHandOver_(true);
+  if (!WaitForLock(false)) {
+    std::fprintf(stderr, "quillstream-cli: stopped; the database was saved.\n");
+    return false;
+  }
+  OfferAdapters();
+  Load();
+  open_ = Start();
+  lostLocalDevice_ = !open_;
+  if (!open_) return false;
+  std::fprintf(stderr, "quillstream-cli: the adapters are back; monitoring goes on.\n");
+  if (onHandOver_) onHandOver_(false);
+  return true;
 }
 
 void MainPageSession::Close() {

@@ -11,6 +11,7 @@
 #include "cli/cli_notice.h"
 #include "frontend/startup.h"
 #include "history/history_recorder.h"
+#include "platform/lock_hand_over.h"
 #include "ui/model/device_list_model_view.h"
 
 namespace qs::cli {
@@ -68,16 +69,38 @@ class MainPageSession {
   // does anything.
   void Close();
 
+  // Lets other copies have the adapters (monitor --yield); call before Open. A lock held at Open
+  // is waited for instead of refused. When another copy asks during a cycle, the session steps
+  // aside: database saved, engine stopped, lock handed over; it waits until the lock is free
+  // again, takes it back, reloads the database and goes on. `onHandOver` hears true when the
+  // adapters were handed over and false when they are back.
+  void AllowYielding(std::function<void(bool away)> onHandOver);
+  // Whether no local device answered when the session came back after a hand-over (the user has
+  // been told); RunUntilCycleEnd then returned false.
+  bool LostLocalDevice() const { return lostLocalDevice_; }
+
  private:
   // The Main page's start: vendor list, quality table, device list and database.
   void Load();
   // Then a scan (the engine restarted, one full cycle requested) and the adapter selection.
   // Returns whether a local device answered; when none did the user has been told.
   bool Start();
+  // Takes the lock, waiting while another copy holds it (saying so once when `tell` is set).
+  // False when interrupted while waiting.
+  bool WaitForLock(bool tell);
+  // Offers the adapters to other copies; a failure is told and the session goes on without.
+  void OfferAdapters();
+  // Steps aside for the copy that asked and comes back once it has ended. False when interrupted
+  // while away or when no local device answered after coming back.
+  bool HandOver();
 
   DeviceListModelView listView_;
   bool recordHistory_ = false;
   std::unique_ptr<HistoryRecorder> recorder_;  // while the page is open, when recording
+  bool yielding_ = false;
+  bool lostLocalDevice_ = false;
+  std::function<void(bool)> onHandOver_;
+  HandOverListener listener_;
   bool started_ = false;
   bool open_ = false;
   bool cycleEnded_ = false;

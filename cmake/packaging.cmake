@@ -1,6 +1,7 @@
 # Installation beyond the programs and the Debian package built from it by CPack
 # (./scripts/package.sh): shared files, man pages, shell completion, desktop entry, icons,
-# AppStream metainfo, the maintainer script that grants the capabilities, copyright and changelog.
+# AppStream metainfo, the systemd user unit, the maintainer script that grants the capabilities,
+# copyright and changelog.
 include(GNUInstallDirs)
 
 set(QS_PROJECT_URL "https://quillstream.example.org" CACHE STRING
@@ -94,6 +95,9 @@ if(TARGET quillstream)
     message(WARNING "rsvg-convert not found (scripts/setup.sh installs it): no program icon")
   endif()
 endif()
+
+# The systemd user unit of the background recorder (monitor --history --yield).
+install(FILES packaging/quillstream-monitor.service DESTINATION lib/systemd/user)
 
 # Debian documentation: the copyright file and the changelog.
 install(FILES packaging/copyright DESTINATION ${QS_DOC_DIR})

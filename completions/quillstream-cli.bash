@@ -20,7 +20,7 @@ _quillstream_cli() {
     --capture | -o | --output)
       _filedir
       return ;;
-    --scan-period | --cycles | --since | --until)
+    --scan-period | --cycles | --since | --until | --metrics)
       return ;;
   esac
   if [[ $cur == --simulate=* ]]; then
@@ -47,7 +47,8 @@ _quillstream_cli() {
     return
   fi
   case $command in
-    monitor) COMPREPLY=($(compgen -W "--cycles --history --help" -- "$cur")) ;;
+    monitor)
+      COMPREPLY=($(compgen -W "--cycles --history --metrics --metrics-any-address --yield --help" -- "$cur")) ;;
     history) COMPREPLY=($(compgen -W "--since --until --csv --summary --help" -- "$cur")) ;;
     report) COMPREPLY=($(compgen -W "--output --help" -- "$cur")) ;;
     profile)

@@ -13,6 +13,7 @@
 #include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
+#include "platform/lock_hand_over.h"
 #include "platform/safe_file.h"
 #include "platform/user_notice.h"
 #include "sim/sim_config.h"
@@ -23,6 +24,10 @@
 namespace qs {
 
 namespace {
+
+// How long a copy waits for a holder that agreed to step aside: it saves the database and closes
+// its adapters first.
+constexpr int kHandOverWaitMs = 10000;
 
 // Whether a file can be created in the current folder (a real attempt: permissions, read-only
 // mounts and special file systems all count).
@@ -71,7 +76,11 @@ void LoadProfile(const StartupOptions& options) {
 LockOutcome TakeSingleInstanceLock() {
   int holder = 0;
   std::string error;
-  const LockState state = TakeInstanceLock(holder, error);
+  LockState state = TakeInstanceLock(holder, error);
+  if (state == LockState::HeldElsewhere && AskHolderToStepAside(holder, kHandOverWaitMs, [&] {
+        return TakeInstanceLock(holder, error) == LockState::Taken;
+      }))
+    state = LockState::Taken;
   switch (state) {
     case LockState::Taken:
       return {state, {}};

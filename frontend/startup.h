@@ -37,8 +37,10 @@ struct LockOutcome {
   std::string detail;
 };
 
-// Takes the single-instance lock. When another copy holds it the user has been told with the
-// refusal box ("<product name> is already running. ..."); the caller decides how to end.
+// Takes the single-instance lock. A holder that steps aside on request (a monitor started with
+// --yield) is asked to, and the lock is taken once it has. When another copy holds it the user
+// has been told with the refusal box ("<product name> is already running. ..."); the caller
+// decides how to end.
 LockOutcome TakeSingleInstanceLock();
 
 // Installs the adapter backend the options ask for. Empty on success, else what went wrong,

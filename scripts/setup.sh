@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-14 libclang-rt-14-dev clang-format python3
-  libpcap-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev
+  libpcap-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev prometheus-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin
   qt6-base-dev qt6-svg-dev libcups2-dev xvfb xauth imagemagick xdotool

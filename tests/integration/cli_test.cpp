@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/startup.h"
 #include "platform/instance_lock.h"
 #include "store/device_database.h"
 #include "tests/support/e2e_harness.h"
+#include "tests/support/scrape.h"
 
 namespace qs {
 namespace {
@@ -47,6 +49,8 @@ class CliTest : public ::testing::Test {
     runtime_ = root_ / "run";
     fs::create_directories(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
+    monitorOut_ = root_ / "monitor.out";
+    monitorErr_ = root_ / "monitor.err";
   }
 
   void TearDown() override {
@@ -134,7 +138,35 @@ class CliTest : public ::testing::Test {
                static_cast<std::streamsize>(file.size()));
   }
 
+  // Waits until `path` holds `text` behind offset `from`, at most a minute; true when it does.
+  static bool WaitFor(const fs::path& path, const std::string& text, size_t from = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Slurp(path).find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // Starts `monitor` with `args` on the two-device network, printing JSON to monitorOut_ and
+  // messages to monitorErr_, and waits for its first cycle.
+  test::Process StartMonitor(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--simulate=" + std::string(kTwoDevices),
+                                    "--scan-period",
+                                    "7",
+                                    "--data-dir",
+                                    data_.string(),
+                                    "--json",
+                                    "monitor"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::ofstream(root_ / "stdin").close();
+    test::Process monitor = Start(all, {root_ / "stdin", monitorOut_, monitorErr_});
+    EXPECT_TRUE(WaitFor(monitorOut_, "\n")) << Slurp(monitorErr_);
+    return monitor;
+  }
+
   fs::path program_, root_, data_, runtime_;
+  fs::path monitorOut_, monitorErr_;  // StartMonitor's standard output and error
 };
 
 TEST_F(CliTest, ScanListsTheSimulatedDevicesByName) {
@@ -763,6 +795,88 @@ TEST_F(CliTest, ProfileWritesTheFieldsGivenAndKeepsTheOthers) {
   EXPECT_EQ(Slurp(profile), before);
   ASSERT_EQ(fs::file_size(other), 267u);
   EXPECT_NE(Slurp(other).find("Quillstream Utility"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qs
+
+namespace qs {
+namespace {
+
+TEST_F(CliTest, MonitorServesTheMetricsOnLoopbackOnly) {
+  // Refused before anything is scanned or written.
+  const Outcome open = Sim({"monitor", "--metrics", "0.0.0.0:9469", "--cycles", "1"});
+  EXPECT_EQ(open.code, 2);
+  EXPECT_NE(open.err.find("--metrics: 0.0.0.0 is not a loopback address"), std::string::npos)
+      << open.err;
+  EXPECT_FALSE(fs::exists(DatabasePath()));
+
+  test::Process monitor = StartMonitor({"--metrics", "127.0.0.1:0"});
+  const std::string prefix = "metrics at http://127.0.0.1:";
+  const std::string err = Slurp(monitorErr_);
+  const size_t at = err.find(prefix);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string port =
+      err.substr(at + prefix.size(), err.find('/', at + prefix.size()) - at - prefix.size());
+  std::map<std::string, double> series = test::Series(test::Scrape(std::stoi(port)));
+  const std::string one = R"({adapter="sim0",mac="00:50:C2:4A:10:02",name="Device 1"})";
+  const std::string two = R"({adapter="sim0",mac="00:50:C2:4A:10:03",name="Device 2"})";
+  EXPECT_EQ(series["quillstream_device_present" + one], 1);
+  EXPECT_EQ(series["quillstream_device_present" + two], 1);
+  EXPECT_NEAR(series["quillstream_device_rate_mbps" + one], 13.6, 0.03);
+  EXPECT_NEAR(series["quillstream_device_rate_mbps" + two], 11.3, 0.03);
+  EXPECT_EQ(series["quillstream_scanning"], 1);
+
+  // The same port again (with a lock of its own): in use, refused before any frame is sent.
+  const fs::path otherRun = root_ / "other-run";
+  fs::create_directories(otherRun);
+  const Outcome busy =
+      test::RunCollecting(WithProgram({"--simulate", "--data-dir", (root_ / "other").string(),
+                                       "monitor", "--metrics", "127.0.0.1:" + port}),
+                          "", {{"XDG_RUNTIME_DIR", otherRun.string()}});
+  EXPECT_EQ(busy.code, 1);
+  EXPECT_NE(
+      busy.err.find("cannot serve the metrics at 127.0.0.1:" + port + ": Address already in use"),
+      std::string::npos)
+      << busy.err;
+  EXPECT_EQ(monitor.Stop(SIGINT), 0) << Slurp(monitorErr_);
+}
+
+TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
+  test::Process monitor = StartMonitor({"--yield"});
+
+  // The window's start-up step, in this process: the monitor steps aside and the lock is ours.
+  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  ASSERT_EQ(TakeSingleInstanceLock().state, LockState::Taken) << Slurp(monitorErr_);
+  EXPECT_TRUE(WaitFor(monitorErr_, "handed the adapters to process " + std::to_string(getpid()) +
+                                       "; the database was saved."))
+      << Slurp(monitorErr_);
+  EXPECT_EQ(StoredEntries().size(), 2u);
+  // A command against the window is refused as ever: the waiting monitor offers nothing.
+  const Outcome refused = Sim({"scan"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running."),
+            std::string::npos)
+      << refused.err;
+
+  // The window closes: the monitor takes the adapters back and goes on cycling.
+  size_t shown = Slurp(monitorOut_).size();
+  ReleaseInstanceLock();
+  EXPECT_TRUE(WaitFor(monitorErr_, "the adapters are back; monitoring goes on."))
+      << Slurp(monitorErr_);
+  EXPECT_TRUE(WaitFor(monitorOut_, "\n", shown));
+  int holder = 0;
+  std::string error;
+  EXPECT_EQ(ProbeInstanceLock(holder, error), LockState::HeldElsewhere);
+  EXPECT_EQ(holder, monitor.pid());
+
+  // A command asks as the window does; what it changed is there once the monitor is back.
+  const Outcome rename = Cli({"--simulate=" + std::string(kTwoDevices), "--data-dir",
+                              data_.string(), "rename", "00:50:C2:4A:10:02", "Living room"});
+  EXPECT_EQ(rename.code, 0) << rename.err;
+  shown = Slurp(monitorOut_).size();
+  EXPECT_TRUE(WaitFor(monitorOut_, "\"Living room\"", shown)) << Slurp(monitorErr_);
+  EXPECT_EQ(monitor.Stop(SIGINT), 0) << Slurp(monitorErr_);
 }
 
 }  // namespace

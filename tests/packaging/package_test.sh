@@ -40,6 +40,7 @@ expected=(
   /usr/share/bash-completion/completions/quillstream-cli
   /usr/share/zsh/vendor-completions/_quillstream-cli
   /usr/share/doc/quillstream/copyright /usr/share/doc/quillstream/changelog.gz
+  /usr/lib/systemd/user/quillstream-monitor.service
 )
 for picture in cert.bmp oemDeviceIconHS.bmp; do
   [ -e "$source_dir/resources/$picture" ] && expected+=("/usr/share/quillstream/$picture")

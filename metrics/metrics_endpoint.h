@@ -1,0 +1,48 @@
+// The metrics endpoint: a small HTTP server, on threads of its own, that serves what the engine
+// measured in the last completed scan cycle as Prometheus text at /metrics. The engine thread
+// publishes after every cycle; a scrape never touches the engine state.
+//
+// Gauges, labelled adapter (interface name), mac and name (the device database's name, empty
+// when the device has no entry):
+//   quillstream_device_present         1 or 0 for every device of the scanned table or database
+//   quillstream_device_rate_mbps       rate of each present device whose rate is known
+//   quillstream_device_fails           fails of each present device
+//   quillstream_device_drops           drops of each present device
+//   quillstream_local_average_rate_mbps  the local device's average rate over the network
+// and quillstream_scanning, 1 while this program drives the adapters.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "metrics/metrics_address.h"
+
+namespace qs {
+
+class MetricsEndpoint {
+ public:
+  MetricsEndpoint();
+  ~MetricsEndpoint();
+  MetricsEndpoint(const MetricsEndpoint&) = delete;
+  MetricsEndpoint& operator=(const MetricsEndpoint&) = delete;
+
+  // Starts serving at `address`. False, with `error` naming the address and the system's
+  // reason, when it cannot listen there (the port is in use, for example).
+  bool Start(const MetricsAddress& address, std::string& error);
+  // The port it listens on (the one the system chose when asked for port 0); 0 before Start.
+  int Port() const;
+
+  // Takes the measurements of the cycle that just ended from the engine state and the device
+  // database. A device that is no longer present keeps its presence gauge at 0 and loses its
+  // rate, fails and drops; a device no longer known (deleted, renamed) loses every gauge.
+  void Publish();
+  // The adapters were handed to another program: device gauges are withdrawn and
+  // quillstream_scanning is 0 until the next Publish.
+  void Withdraw();
+
+ private:
+  struct Gauges;
+  std::unique_ptr<Gauges> gauges_;
+};
+
+}  // namespace qs

@@ -1,0 +1,151 @@
+// The metrics endpoint against the simulated network in virtual time, scraped over loopback:
+// the gauges carry the simulated devices' rates, fails and drops under their adapter, MAC and
+// database name; a device that goes away keeps only a presence of 0; a renamed device leaves no
+// series under its old name; handing the adapters over withdraws every device series.
+#include "metrics/metrics_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "adapter/sim_link.h"
+#include "engine/model/device_model.h"
+#include "engine/scan_cycle.h"
+#include "platform/timer.h"
+#include "sim/sim_network.h"
+#include "store/device_database.h"
+#include "tests/support/cycle_sim.h"
+#include "tests/support/fixture.h"
+#include "tests/support/scrape.h"
+
+namespace qs {
+namespace {
+
+using test::SimDeviceAt;
+using test::SimMac;
+
+std::string Device(const char* gauge, const char* mac, const char* name) {
+  return std::string("quillstream_device_") + gauge + "{adapter=\"sim0\",mac=\"" + mac +
+         "\",name=\"" + name + "\"}";
+}
+
+class MetricsEndpointTest : public test::Fixture {
+ protected:
+  void SetUp() override {
+    test::Fixture::SetUp();
+    ResetDatabaseState();
+    SimConfig config;
+    config.adapters = {test::SimAdapterAt("sim0", "02:00:00:00:00:01")};
+    config.adapters[0].local = SimDeviceAt("00:B0:52:00:00:01");
+    config.remotes = {SimDeviceAt("00:B0:52:00:00:0A", SimKind::HomePlug10, 10.0),
+                      SimDeviceAt("00:B0:52:00:00:0B", SimKind::HomePlug10, 20.0),
+                      SimDeviceAt("00:B0:52:00:00:0C", SimKind::HomePlug10, 30.0)};
+    config.remotes[1].fails = 4;
+    config.remotes[1].drops = 2;
+    network = UseSimulatedNetwork(config);
+    Name("00:B0:52:00:00:0A", "Kitchen");
+    Name("00:B0:52:00:00:0B", "Caf\xE9");  // Latin-1, as the window stores it
+    Name("00:B0:52:00:00:99", "Attic");    // known, never on this network
+    ASSERT_TRUE(StartMonitoring(
+        7, 3, [this](int phase) { ends += phase == 7 ? 1 : 0; }, 1));
+    MetricsAddress address;
+    std::string error;
+    ASSERT_TRUE(ParseMetricsAddress("127.0.0.1:0", false, address, error));
+    ASSERT_TRUE(endpoint.Start(address, error)) << error;
+    ASSERT_GT(endpoint.Port(), 0);
+  }
+
+  void Name(const char* mac, const char* name) {
+    const int position = AppendEntry(SimMac(mac).data());
+    std::strcpy(Database().entries[position - 1].name, name);
+  }
+  // Runs the scan timer in virtual time until `cycles` more cycles have ended, then publishes.
+  void RunCycles(int cycles) {
+    const int target = ends + cycles;
+    DefaultTickLoop().RunUntil([&] { return ends >= target; });
+    ASSERT_EQ(ends, target);
+    endpoint.Publish();
+  }
+  std::map<std::string, double> Scrape() {
+    const std::string body = test::Scrape(endpoint.Port());
+    EXPECT_FALSE(body.empty());
+    return test::Series(body);
+  }
+
+  std::shared_ptr<SimNetwork> network;
+  MetricsEndpoint endpoint;
+  int ends = 0;
+};
+
+TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
+  ASSERT_NO_FATAL_FAILURE(RunCycles(2));
+  std::map<std::string, double> series = Scrape();
+  const char* const a = "00:B0:52:00:00:0A";
+  const char* const b = "00:B0:52:00:00:0B";
+  const char* const c = "00:B0:52:00:00:0C";
+  // The HomePlug 1.0 rate value carries the rate to within 0.03 Mbps.
+  const struct {
+    const char* mac;
+    const char* name;
+    double rate;
+  } devices[] = {{a, "Kitchen", 10.0}, {b, "Caf\xC3\xA9", 20.0}, {c, "", 30.0}};
+  for (const auto& device : devices) {
+    SCOPED_TRACE(device.mac);
+    EXPECT_EQ(series[Device("present", device.mac, device.name)], 1);
+    EXPECT_NEAR(series[Device("rate_mbps", device.mac, device.name)], device.rate, 0.03);
+  }
+  EXPECT_EQ(series[Device("fails", b, "Caf\xC3\xA9")], 4);
+  EXPECT_EQ(series[Device("drops", b, "Caf\xC3\xA9")], 2);
+  EXPECT_EQ(series[Device("fails", a, "Kitchen")], 0);
+  EXPECT_EQ(series.at(Device("present", "00:B0:52:00:00:99", "Attic")), 0);
+  EXPECT_EQ(series.count(Device("rate_mbps", "00:B0:52:00:00:99", "Attic")), 0u);
+  const std::string local =
+      "quillstream_local_average_rate_mbps{adapter=\"sim0\",mac=\"00:B0:52:00:00:01\",name=\"\"}";
+  ASSERT_EQ(series.count(local), 1u);
+  EXPECT_DOUBLE_EQ(series[local], SelectedTable().localStats.current);
+  EXPECT_GT(series[local], 19.0);
+  EXPECT_EQ(series.at("quillstream_scanning"), 1);
+
+  // Unplugged: once aged out only its presence remains, at 0; the others go on.
+  network->SetPlugged(SimMac(b).data(), false);
+  ASSERT_NO_FATAL_FAILURE(RunCycles(4));
+  series = Scrape();
+  EXPECT_EQ(series.at(Device("present", b, "Caf\xC3\xA9")), 0);
+  for (const char* gauge : {"rate_mbps", "fails", "drops"})
+    EXPECT_EQ(series.count(Device(gauge, b, "Caf\xC3\xA9")), 0u) << gauge;
+  EXPECT_NEAR(series[Device("rate_mbps", a, "Kitchen")], 10.0, 0.03);
+
+  // Renamed: the series under the old name are gone, not left stale beside the new ones.
+  std::strcpy(Database().entries[FindEntryByMac(SimMac(a).data()) - 1].name, "Hall");
+  ASSERT_NO_FATAL_FAILURE(RunCycles(1));
+  series = Scrape();
+  EXPECT_EQ(series.count(Device("present", a, "Kitchen")), 0u);
+  EXPECT_EQ(series.count(Device("rate_mbps", a, "Kitchen")), 0u);
+  EXPECT_EQ(series[Device("present", a, "Hall")], 1);
+
+  // Handed over: no device series at all until the next publish.
+  endpoint.Withdraw();
+  series = Scrape();
+  for (const auto& [name, value] : series)
+    EXPECT_EQ(name.rfind("quillstream_device_", 0), std::string::npos) << name;
+  EXPECT_EQ(series.count(local), 0u);
+  EXPECT_EQ(series.at("quillstream_scanning"), 0);
+}
+
+TEST_F(MetricsEndpointTest, APortInUseIsRefusedWithTheReason) {
+  MetricsAddress address;
+  std::string error;
+  ASSERT_TRUE(
+      ParseMetricsAddress("127.0.0.1:" + std::to_string(endpoint.Port()), false, address, error));
+  MetricsEndpoint second;
+  EXPECT_FALSE(second.Start(address, error));
+  EXPECT_EQ(error, "cannot serve the metrics at " + MetricsAddressText(address) +
+                       ": Address already in use");
+  EXPECT_EQ(second.Port(), 0);
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,111 @@
+// The hand-over of the single-instance lock between two ends in one process: the exchange, who
+// is asked, and what the listener does with whatever already lies at its socket's path.
+#include "platform/lock_hand_over.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/e2e_harness.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LockHandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::ScratchFolder("quillstream-hand-over-");
+    ASSERT_FALSE(folder_.empty());
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    if (previous != nullptr) previous_ = previous;
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (previous_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  std::string previous_;
+};
+
+TEST_F(LockHandOverTest, TheHolderAnswersAndWaitsUntilTheAskerHasTakenTheLock) {
+  EXPECT_EQ(HandOverSocketPath(), (folder_ / "quillstream-yield.sock").string());
+  HandOverListener listener;
+  std::string error;
+  ASSERT_TRUE(listener.Listen(error)) << error;
+  struct stat info {};
+  ASSERT_EQ(::lstat(HandOverSocketPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(listener.Asked());  // nobody asked yet, and it does not wait for anybody
+
+  std::atomic<bool> lockTaken{false};
+  std::atomic<bool> answeredAfterTaking{false};
+  std::thread holder([&] {
+    while (!listener.Asked()) std::this_thread::yield();
+    EXPECT_EQ(listener.AskerPid(), static_cast<int>(::getpid()));
+    listener.StopListening();
+    listener.Released(60000);
+    answeredAfterTaking = lockTaken.load();
+  });
+  EXPECT_TRUE(AskHolderToStepAside(::getpid(), 60000, [&] { return lockTaken = true; }));
+  holder.join();
+  EXPECT_TRUE(answeredAfterTaking);
+  EXPECT_FALSE(fs::exists(HandOverSocketPath()));
+  EXPECT_EQ(listener.AskerPid(), 0);
+}
+
+TEST_F(LockHandOverTest, NobodyIsAskedButTheLocksHolderListening) {
+  bool called = false;
+  auto take = [&] { return called = true; };
+  // No listener at all.
+  EXPECT_FALSE(AskHolderToStepAside(::getpid(), 60000, take));
+  // A listener that is not the process the lock file names: the request is never sent.
+  HandOverListener listener;
+  std::string error;
+  ASSERT_TRUE(listener.Listen(error)) << error;
+  EXPECT_FALSE(AskHolderToStepAside(::getpid() + 1, 60000, take));
+  EXPECT_FALSE(listener.Asked());
+  EXPECT_FALSE(called);
+}
+
+TEST_F(LockHandOverTest, AStaleSocketIsReplacedAndAnythingElseLeftAlone) {
+  // A socket left by a holder that ended.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, HandOverSocketPath().c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  {
+    HandOverListener listener;
+    std::string error;
+    EXPECT_TRUE(listener.Listen(error)) << error;
+  }
+  EXPECT_FALSE(fs::exists(HandOverSocketPath()));  // removed when the listener went
+
+  std::ofstream(HandOverSocketPath()) << "not a socket";
+  HandOverListener listener;
+  std::string error;
+  EXPECT_FALSE(listener.Listen(error));
+  EXPECT_NE(error.find("not a socket of this user"), std::string::npos) << error;
+  EXPECT_EQ(test::Slurp(HandOverSocketPath()), "not a socket");
+}
+
+}  // namespace
+}  // namespace qs
