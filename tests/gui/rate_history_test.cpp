@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
@@ -79,6 +80,7 @@ class RateHistoryTest : public QObject {
   ScriptedChooser chooser;
   std::vector<std::pair<int64_t, int64_t>> asked;
   std::deque<std::function<void()>> jobs;  // jobs held back by a queued runner
+  std::unique_ptr<qs::DesktopWindow> desktop;
 
   // A window over `query`; its jobs run at once unless `queued`.
   std::unique_ptr<RateHistoryWindow> Open(
@@ -116,6 +118,11 @@ class RateHistoryTest : public QObject {
       }
     return {low, high};
   }
+  static void ContextMenu(QTableView* list, const QPoint& position) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, position,
+                            list->viewport()->mapToGlobal(position));
+    QApplication::sendEvent(list->viewport(), &event);
+  }
   static QString Status(RateHistoryWindow& window) {
     return window.findChild<QLabel*>("status")->text();
   }
@@ -132,6 +139,8 @@ class RateHistoryTest : public QObject {
     qs::SetFileChooser(&chooser);
   }
   void cleanup() {
+    if (desktop) f.Close(desktop);
+    qs::SetDeviceHistoryReader(nullptr);
     qs::SetFileChooser(nullptr);
     f.Restore();
   }
@@ -235,6 +244,60 @@ class RateHistoryTest : public QObject {
     QCOMPARE(f.notice.messages.size(), size_t{3});
     QCOMPARE(f.notice.messages[2].caption, std::string("Problem Occurred"));
     QVERIFY(!QFile::exists(chooser.answer));
+  }
+
+  // The context menu opens the window of the device under the cursor, reading that device's
+  // history on the engine side; asking again raises the same window. A double click, which
+  // started nothing before, opens the window of the row clicked and no rename.
+  void deviceListOpensTheWindow() {
+    std::vector<std::string> readMacs;
+    qs::SetDeviceHistoryReader([&](const qs::MacAddress& mac, int64_t, int64_t) {
+      readMacs.push_back(qs::MacText(mac.data()));
+      return kFixture;
+    });
+    f.InstallSim();
+    desktop = f.Open();
+    f.RunCycles(1);
+    auto* devices = desktop->Sheet().findChild<QTableView*>("id1062");
+    QVERIFY(devices->model()->rowCount() >= 2);
+    auto cellText = [&](int row, int column) {
+      return devices->model()->index(row, column).data().toString();
+    };
+    auto center = [&](int row) {
+      return devices->visualRect(devices->model()->index(row, 0)).center();
+    };
+    auto historyWindows = [&] { return desktop->Sheet().findChildren<RateHistoryWindow*>(); };
+
+    auto* menu = desktop->Sheet().findChild<QMenu*>("deviceMenu");
+    auto* action = menu->findChild<QAction*>("rateHistory");
+    QCOMPARE(action->text(), QStringLiteral("Rate history…"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ContextMenu(devices, center(1));
+      QVERIFY(menu->isVisible());
+      QVERIFY(action->isEnabled());
+      action->trigger();
+      menu->close();
+      QApplication::processEvents();
+    }
+    QCOMPARE(historyWindows().size(), 1);
+    RateHistoryWindow* first = historyWindows()[0];
+    QCOMPARE(first->windowTitle(),
+             QStringLiteral("Rate history of %1 (%2)").arg(cellText(1, 0), cellText(1, 1)));
+    QCOMPARE(readMacs, std::vector<std::string>{cellText(1, 1).toStdString()});
+    QTRY_COMPARE(LinesNamed(*first, "rate").size(), 3);
+
+    // Below the last row the item is there but disabled.
+    ContextMenu(devices, QPoint(5, devices->viewport()->height() - 2));
+    QVERIFY(!action->isEnabled());
+    menu->close();
+
+    const QPoint at = devices->viewport()->mapTo(&desktop->Sheet(), center(0));
+    QTest::mouseClick(desktop->Sheet().windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(desktop->Sheet().windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    QCOMPARE(historyWindows().size(), 2);
+    QCOMPARE(readMacs.back(), cellText(0, 1).toStdString());
+    QVERIFY(devices->findChild<QLineEdit*>("renameEditor") == nullptr);
   }
 };
 
