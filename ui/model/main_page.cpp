@@ -3,6 +3,7 @@
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
@@ -16,6 +17,7 @@
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
 #include "ui/model/quality_grade.h"
+#include "ui/model/rate_trend.h"
 
 namespace qs {
 
@@ -45,6 +47,7 @@ void RefreshMainPage(int phase) {
     ResetDeviceList();
   }
   SyncDeviceList();
+  if (phase == 7) RecordRateTrendSamples(CurrentClock().NowMs());
   if (g_observer) g_observer(phase);
 }
 
@@ -100,6 +103,7 @@ void ResetMainPageModel() {
   ResetDeviceListModel();
   ResetSortToggles();
   ResetDeviceNaming();
+  ResetRateTrends();
   g_observer = nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/pages/password_dialog_widget.h"
 #include "ui/pages/program_icon.h"
 #include "ui/pages/rename_delegate.h"
+#include "ui/pages/view_settings.h"
 #include "ui/sheet/template_builder.h"
 #include "ui/text/latin1_text.h"
 
@@ -133,6 +134,15 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   historyAction_ = deviceMenu_->addAction(QStringLiteral("Rate history…"));
   historyAction_->setObjectName(QStringLiteral("rateHistory"));
   connect(historyAction_, &QAction::triggered, this, [this] { OpenHistory(menuRow_); });
+  QAction* trend = deviceMenu_->addAction(QStringLiteral("Show Rate Trend"));
+  trend->setObjectName(QStringLiteral("rateTrend"));
+  trend->setCheckable(true);
+  trend->setChecked(RateTrendShown());
+  deviceModel_->SetTrendShown(trend->isChecked());
+  connect(trend, &QAction::toggled, this, [this](bool shown) {
+    SetRateTrendShown(shown);
+    deviceModel_->SetTrendShown(shown);
+  });
   devices_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(devices_, &QWidget::customContextMenuRequested, this, &MainPageWidget::ShowDeviceMenu);
   connect(devices_, &QAbstractItemView::doubleClicked, this,
@@ -340,7 +350,7 @@ void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
   }
   ApplyLocalRows(snapshot);
   const int columnsBefore = deviceModel_->columnCount();
-  deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows);
+  deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows, snapshot.rateColumn);
   if (snapshot.layout.generation != layoutGeneration_ ||
       columnsBefore != deviceModel_->columnCount()) {
     layoutGeneration_ = snapshot.layout.generation;
