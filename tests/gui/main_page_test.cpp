@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -56,9 +55,9 @@ class MainPageTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void init() {
     f.Reset("main-page");
+    QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
     f.InstallSim();
     window = f.Open();
   }
@@ -189,7 +188,6 @@ class MainPageTest : public QObject {
   // Off unless chosen: no arrow in the rate cells. Chosen in the device list's menu, each rate
   // cell shows its trend once a minute of cycles is seen, and the choice outlasts the window.
   void rateTrendArrowsWhenChosen() {
-    QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
     const int rate = ColumnOf("Rate (Mbps)");
     auto arrows = [&] {
       int shown = 0;
