@@ -32,7 +32,7 @@ constexpr int64_t kHourMs = 3600 * 1000;
 constexpr int kDefaultRange = 1;  // the last day
 
 const QColor kRateColour(0x1f, 0x5f, 0xbf);
-const QColor kBandColour(0x1f, 0x5f, 0xbf, 0x40);
+const QColor kBandColour(0x1f, 0x5f, 0xbf, 0x60);
 const QColor kFailsColour(0xc0, 0x30, 0x30);
 const QColor kDropsColour(0xe0, 0x90, 0x10);
 
