@@ -25,9 +25,8 @@ HistorySeries SeriesFromHistory(const std::vector<HistoryPoint>& points) {
     series.fails.back().push_back({time, static_cast<double>(point.fails)});
     series.drops.back().push_back({time, static_cast<double>(point.drops)});
     series.highestRate = std::max({series.highestRate, point.rate, point.high});
-    series.highestCount =
-        std::max({series.highestCount, static_cast<double>(point.fails),
-                  static_cast<double>(point.drops)});
+    series.highestCount = std::max(
+        {series.highestCount, static_cast<double>(point.fails), static_cast<double>(point.drops)});
     if (!point.aggregated) {
       inBand = false;
       continue;
