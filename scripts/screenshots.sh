@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
 # simulated network (five devices) once a scan cycle has ended, the Privacy page with a network
-# name typed in, the About page, and the Diagnostics page at diagnostics level 2 after one cycle.
+# name typed in, the About page, the Diagnostics page at diagnostics level 2 after one cycle, and
+# the rate history window over a made-up week (tests/gui/preview).
 #   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,4 +64,16 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
-echo "wrote $out/main-page.png, $out/password-dialog.png, $out/privacy-page.png, $out/about-page.png and $out/diagnostics-page.png"
+# The rate history window: the last week of one device, from the preview's made-up points.
+cmake --build --preset default --target rate_history_preview >/dev/null
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  build/rate_history_preview 2 &
+  pid=$!
+  win=$(xdotool search --sync --name "Rate history of" | head -1)
+  sleep 2
+  import -window "$win" "$1/rate-history.png"
+  kill -TERM "$pid"
+  wait "$pid" || true
+' _ "$out"
+echo "wrote $out/main-page.png, $out/password-dialog.png, $out/privacy-page.png, $out/about-page.png, $out/diagnostics-page.png and $out/rate-history.png"

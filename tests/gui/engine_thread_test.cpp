@@ -1,15 +1,22 @@
 // The desktop arrangement for real: the engine on its own thread against the simulated network on
 // the monotonic clock. Rows arrive as snapshots; a box raised inside the engine is shown by the
 // window thread, which keeps running its event loop while the engine thread waits for the answer
-// (no scan tick runs meanwhile); closing saves and ends the engine thread.
+// (no scan tick runs meanwhile); closing saves and ends the engine thread. A device's rate history
+// is read on the engine thread and shown by the window thread.
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 
 #include "platform/timer.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
+#include "ui/history/device_history_reader.h"
+#include "ui/history/rate_history_window.h"
 #include "ui/notice/notice_presenter.h"
 #include "ui/notice/qt_notice.h"
 
@@ -90,6 +97,39 @@ class EngineThreadTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QVERIFY(QFile::exists(QString::fromStdString(qs::DatabaseFileName())));
     QCOMPARE(presenter.asks.size(), 1);
+    qs::SetTimerService(nullptr);
+  }
+
+  void historyIsReadOnTheEngineThread() {
+    f.InstallSim();
+    std::atomic<QThread*> readOn = nullptr;
+    // Installed before the engine thread starts, as the program installs its reader there.
+    qs::SetDeviceHistoryReader([&readOn](const qs::MacAddress&, int64_t since, int64_t) {
+      readOn = QThread::currentThread();
+      return std::vector<qs::HistoryPoint>{{since + 1000, 9.5, 9.5, 9.5, 0, 0, 1, false},
+                                           {since + 8000, 9.75, 9.75, 9.75, 0, 0, 1, false}};
+    });
+    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, nullptr);
+    QSignalSpy finished(&window, &qs::DesktopWindow::finished);
+    window.Sheet().show();
+    auto* devices = window.Sheet().findChild<QTableView*>("id1062");
+    QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
+
+    const QPoint row = devices->visualRect(devices->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, row, devices->viewport()->mapToGlobal(row));
+    QApplication::sendEvent(devices->viewport(), &event);
+    window.Sheet().findChild<QMenu*>("deviceMenu")->findChild<QAction*>("rateHistory")->trigger();
+    auto* history = window.Sheet().findChild<qs::RateHistoryWindow*>();
+    QVERIFY(history != nullptr);
+    auto* status = history->findChild<QLabel*>("status");
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString(), 30000);
+    QVERIFY(readOn.load() != nullptr);
+    QVERIFY(readOn.load() != QThread::currentThread());
+    QVERIFY(history->findChild<QPushButton*>("exportCsv")->isEnabled());
+
+    window.Sheet().close();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    qs::SetDeviceHistoryReader(nullptr);
     qs::SetTimerService(nullptr);
   }
 };

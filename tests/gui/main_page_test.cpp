@@ -1,9 +1,11 @@
 // The sheet and the Main page against the default simulated network, engine inline in virtual
 // time: the sheet's shape, what one cycle shows, sorting, and the column layout kept with the
-// database across a restart.
+// database across a restart; the optional rate trend arrows.
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -55,6 +57,7 @@ class MainPageTest : public QObject {
  private slots:
   void init() {
     f.Reset("main-page");
+    QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
     f.InstallSim();
     window = f.Open();
   }
@@ -180,6 +183,36 @@ class MainPageTest : public QObject {
                (QStringList{"Device Name", "Password", "Quality", "Rate (Mbps)", "MAC Address"}));
       for (int i = 0; i < 5; ++i) QCOMPARE(qs::Database().columnWidths[i], initialWidths[i]);
     }
+  }
+
+  // Off unless chosen: no arrow in the rate cells. Chosen in the device list's menu, each rate
+  // cell shows its trend once a minute of cycles is seen, and the choice outlasts the window.
+  void rateTrendArrowsWhenChosen() {
+    const int rate = ColumnOf("Rate (Mbps)");
+    auto arrows = [&] {
+      int shown = 0;
+      for (int row = 0; row < Devices()->model()->rowCount(); ++row)
+        shown += Devices()->model()->index(row, rate).data(Qt::DecorationRole).isValid() ? 1 : 0;
+      return shown;
+    };
+    f.RunCycles(30);
+    QVERIFY(Devices()->model()->rowCount() > 0);
+    QCOMPARE(arrows(), 0);
+
+    auto* trend = Find<QMenu>("deviceMenu")->findChild<QAction*>("rateTrend");
+    QVERIFY(!trend->isChecked());
+    trend->trigger();
+    QCOMPARE(arrows(), Devices()->model()->rowCount());
+    // The arrow stands beside the rate text, which stays as it was.
+    QVERIFY(QRegularExpression("^[0-9]+\\.[0-9]{2}$")
+                .match(Devices()->model()->index(0, rate).data().toString())
+                .hasMatch());
+
+    Restart();
+    QVERIFY(Find<QMenu>("deviceMenu")->findChild<QAction*>("rateTrend")->isChecked());
+    QCOMPARE(arrows(), 0);  // a new window starts its 10 minutes afresh
+    f.RunCycles(30);
+    QCOMPARE(arrows(), Devices()->model()->rowCount());
   }
 };
 

@@ -10,6 +10,7 @@
 #include "diagnostics/report_rows.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
+#include "ui/model/rate_trend.h"
 
 namespace qs {
 
@@ -17,7 +18,8 @@ struct DeviceRowSnapshot {
   std::string macText;  // the row's identity: the window matches rows by it
   int image = 0;
   bool selected = false;
-  std::vector<std::string> cells;  // by sub-item
+  std::vector<std::string> cells;     // by sub-item
+  RateTrend trend = RateTrend::None;  // over the last 10 minutes
 };
 
 struct ColumnLayoutSnapshot {
@@ -34,6 +36,7 @@ struct PageSnapshot {
   int localSelectedRow = -1;
   std::vector<std::string> columnHeaders;  // by sub-item
   std::vector<DeviceRowSnapshot> rows;     // in list order
+  int rateColumn = -1;                     // sub-item of "Rate (Mbps)", -1 without that column
   ColumnLayoutSnapshot layout;
   bool autoScanTicked = false;
   std::string networkName;  // the selected adapter's, as the Privacy page fills it in

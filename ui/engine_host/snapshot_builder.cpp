@@ -6,6 +6,7 @@
 #include "ui/model/device_rows.h"
 #include "ui/model/diagnostics_page.h"
 #include "ui/model/field_text.h"
+#include "ui/model/rate_trend.h"
 
 namespace qs {
 
@@ -26,8 +27,11 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
     shown.image = row.image;
     shown.selected = row.selected;
     shown.cells = row.cells;
+    if (row.slot >= 0 && row.slot < kRemoteSlots)
+      shown.trend = RateTrendOf(SelectedTable().devices[row.slot].mac);
     snapshot.rows.push_back(std::move(shown));
   }
+  snapshot.rateColumn = SubItemOf(DeviceColumn::Rate);
   const DeviceDatabase& db = Database();
   for (int i = 0; i < 5; ++i) {
     snapshot.layout.order[i] = db.columnOrder[i];

@@ -3,6 +3,7 @@
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
@@ -17,6 +18,7 @@
 #include "ui/model/main_page_texts.h"
 #include "ui/model/page_models.h"
 #include "ui/model/quality_grade.h"
+#include "ui/model/rate_trend.h"
 
 namespace qs {
 
@@ -44,6 +46,7 @@ void RefreshMainPage(int phase) {
     ResetDeviceList();
   }
   SyncDeviceList();
+  if (phase == 7) RecordRateTrendSamples(CurrentClock().NowMs());
   if (Pages().main.observer) Pages().main.observer(phase);
 }
 

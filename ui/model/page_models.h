@@ -1,20 +1,23 @@
 // The owner of the page models' state: the Main page's (device list, local device list and its
 // selected row, labels, the shadow of the local adapters, sort toggles, quality table, the entry
-// being renamed or checked, the refresh observer), the Diagnostics page's, and the device list
-// view installed over the list. Touched only on the engine thread; the window thread sees the
-// snapshots published from it.
+// being renamed or checked, the refresh observer, the recent rates behind the trend arrows), the
+// Diagnostics page's, and the device list view installed over the list. Touched only on the engine
+// thread; the window thread sees the snapshots published from it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/model/records.h"
+#include "protocol/mac_address.h"
 #include "store/device_database.h"
 #include "ui/model/device_list_view.h"
 #include "ui/model/device_rows.h"
 #include "ui/model/local_device_rows.h"
 #include "ui/model/main_page_texts.h"
+#include "ui/model/rate_trend.h"
 
 namespace qs {
 
@@ -38,6 +41,8 @@ struct MainPageModel {
   int currentEntry = 0;                   // the database entry renamed or checked
   int renameToken = 1;                    // what SetScanningEnabled returned when a rename began
   RefreshRoutine observer;
+  // The rates of the last 10 minutes, per remote device, for the optional trend arrows.
+  std::map<MacAddress, std::vector<RateSample>> rateTrends;
 };
 
 struct DiagnosticsPageModel {

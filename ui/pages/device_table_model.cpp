@@ -1,10 +1,54 @@
 #include "ui/pages/device_table_model.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <unordered_map>
 
 #include "ui/text/latin1_text.h"
 
 namespace qs {
+
+namespace {
+
+// A small arrow: up (green), down (red) or level (grey).
+QIcon TrendIcon(RateTrend trend) {
+  constexpr int kSide = 12;
+  QPixmap pixmap(kSide, kSide);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  QPolygonF arrow;
+  switch (trend) {
+    case RateTrend::Up:
+      painter.setBrush(QColor(0, 128, 0));
+      arrow << QPointF(6, 1) << QPointF(11, 10) << QPointF(1, 10);
+      break;
+    case RateTrend::Down:
+      painter.setBrush(QColor(192, 0, 0));
+      arrow << QPointF(1, 2) << QPointF(11, 2) << QPointF(6, 11);
+      break;
+    default:
+      painter.setBrush(QColor(96, 96, 96));
+      arrow << QPointF(2, 1) << QPointF(11, 6) << QPointF(2, 11);
+      break;
+  }
+  painter.drawPolygon(arrow);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+void DeviceTableModel::SetTrendShown(bool shown) {
+  if (shown == trendShown_) return;
+  trendShown_ = shown;
+  if (trendIcons_.empty())
+    trendIcons_ = {TrendIcon(RateTrend::Up), TrendIcon(RateTrend::Down),
+                   TrendIcon(RateTrend::Steady)};
+  if (rateColumn_ >= 0 && !rows_.empty())
+    emit dataChanged(index(0, rateColumn_), index(rowCount() - 1, rateColumn_),
+                     {Qt::DecorationRole});
+}
 
 int DeviceTableModel::RowOfMac(const std::string& macText) const {
   for (size_t i = 0; i < rows_.size(); ++i)
@@ -13,8 +57,9 @@ int DeviceTableModel::RowOfMac(const std::string& macText) const {
 }
 
 void DeviceTableModel::Apply(const std::vector<std::string>& headers,
-                             const std::vector<DeviceRowSnapshot>& rows) {
-  if (headers != headers_) {
+                             const std::vector<DeviceRowSnapshot>& rows, int rateColumn) {
+  if (headers != headers_ || rateColumn != rateColumn_) {
+    rateColumn_ = rateColumn;
     beginResetModel();
     headers_ = headers;
     rows_ = rows;
@@ -33,9 +78,12 @@ void DeviceTableModel::Apply(const std::vector<std::string>& headers,
   const int columns = columnCount();
   for (size_t i = 0; i < rows_.size(); ++i) {
     const DeviceRowSnapshot& fresh = rows[wanted[rows_[i].macText]];
-    if (fresh.cells == rows_[i].cells && fresh.image == rows_[i].image) continue;
+    if (fresh.cells == rows_[i].cells && fresh.image == rows_[i].image &&
+        fresh.trend == rows_[i].trend)
+      continue;
     rows_[i].cells = fresh.cells;
     rows_[i].image = fresh.image;
+    rows_[i].trend = fresh.trend;
     const int row = static_cast<int>(i);
     emit dataChanged(index(row, 0), index(row, columns - 1));
   }
@@ -96,6 +144,9 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       if (column == 0 && row.image >= 0 && static_cast<size_t>(row.image) < images_.size())
         return images_[static_cast<size_t>(row.image)];
+      if (trendShown_ && index.column() == rateColumn_ && row.trend != RateTrend::None) {
+        return trendIcons_[static_cast<size_t>(row.trend) - 1];
+      }
       return {};
     default:
       return {};

@@ -2,14 +2,18 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 
 #include "platform/shared_files.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "ui/engine_host/engine_host.h"
+#include "ui/history/device_history_reader.h"
+#include "ui/history/rate_history_window.h"
 #include "ui/model/add_device_dialog.h"
 #include "ui/model/colour_code.h"
 #include "ui/model/device_names.h"
@@ -24,6 +28,7 @@
 #include "ui/pages/password_dialog_widget.h"
 #include "ui/pages/program_icon.h"
 #include "ui/pages/rename_delegate.h"
+#include "ui/pages/view_settings.h"
 #include "ui/sheet/template_builder.h"
 #include "ui/text/latin1_text.h"
 
@@ -124,6 +129,24 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   connect(devices_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { PostSelection(current); });
   connect(header, &QHeaderView::sectionClicked, this, &MainPageWidget::PostSort);
+  deviceMenu_ = new QMenu(this);
+  deviceMenu_->setObjectName(QStringLiteral("deviceMenu"));
+  historyAction_ = deviceMenu_->addAction(QStringLiteral("Rate history…"));
+  historyAction_->setObjectName(QStringLiteral("rateHistory"));
+  connect(historyAction_, &QAction::triggered, this, [this] { OpenHistory(menuRow_); });
+  QAction* trend = deviceMenu_->addAction(QStringLiteral("Show Rate Trend"));
+  trend->setObjectName(QStringLiteral("rateTrend"));
+  trend->setCheckable(true);
+  trend->setChecked(RateTrendShown());
+  deviceModel_->SetTrendShown(trend->isChecked());
+  connect(trend, &QAction::toggled, this, [this](bool shown) {
+    SetRateTrendShown(shown);
+    deviceModel_->SetTrendShown(shown);
+  });
+  devices_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(devices_, &QWidget::customContextMenuRequested, this, &MainPageWidget::ShowDeviceMenu);
+  connect(devices_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenHistory(index.row()); });
   auto layoutChanged = [this] {
     if (applying_ || layoutPending_) return;
     layoutPending_ = true;
@@ -217,6 +240,37 @@ void MainPageWidget::OpenAddDialog() {
   dialog->open();
 }
 
+void MainPageWidget::ShowDeviceMenu(const QPoint& position) {
+  const QModelIndex index = devices_->indexAt(position);
+  menuRow_ = index.isValid() ? index.row() : -1;
+  historyAction_->setEnabled(index.isValid());
+  deviceMenu_->popup(devices_->viewport()->mapToGlobal(position));
+}
+
+// The device's history window, read on the engine thread where the history store lives; a
+// second request for the same device raises the window already open.
+void MainPageWidget::OpenHistory(int row) {
+  if (row < 0 || row >= deviceModel_->rowCount()) return;
+  const DeviceRowSnapshot& shown = deviceModel_->Row(row);
+  QPointer<RateHistoryWindow>& open = historyWindows_[shown.macText];
+  if (open) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  MacAddress mac{};
+  if (!ParseMacText(shown.macText, mac.data())) return;
+  EngineHost& engine = context_.engine;
+  RateHistoryWindow::Source source{
+      [mac](int64_t sinceMs, int64_t untilMs) { return ReadDeviceHistory(mac, sinceMs, untilMs); },
+      [&engine](std::function<void()> job) { engine.Post(std::move(job)); },
+      {}};
+  const QString name = shown.cells.empty() ? QString() : FromLatin1(shown.cells[0]);
+  open = new RateHistoryWindow(name, FromLatin1(shown.macText), std::move(source), this);
+  open->setAttribute(Qt::WA_DeleteOnClose);
+  open->show();
+}
+
 void MainPageWidget::ShowProgress(const QString& text) {
   if (dialog_) dialog_->ShowProgress(text);
 }
@@ -296,7 +350,7 @@ void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
   }
   ApplyLocalRows(snapshot);
   const int columnsBefore = deviceModel_->columnCount();
-  deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows);
+  deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows, snapshot.rateColumn);
   if (snapshot.layout.generation != layoutGeneration_ ||
       columnsBefore != deviceModel_->columnCount()) {
     layoutGeneration_ = snapshot.layout.generation;

@@ -1,7 +1,7 @@
 // The Main page: the local-device list and the device list, the connection, scanning, network
 // type and device count labels, and the buttons. It shows the engine's snapshots and posts the
 // user's actions (connect, scan, rename, sort, column moves) to the engine thread, and opens the
-// Set Device Password and Add Device to Network dialogs.
+// Set Device Password and Add Device to Network dialogs and a device's rate history.
 #pragma once
 
 #include <QPointer>
@@ -9,20 +9,25 @@
 #include <QTableView>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ui/picture/cbmp.h"
 #include "ui/sheet/page_context.h"
 #include "ui/sheet/sheet_page.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace qs {
 
 class DeviceTableModel;
 class EngineDialog;
+class RateHistoryWindow;
 class RenameDelegate;
 struct PasswordDialogState;
 
@@ -51,6 +56,8 @@ class MainPageWidget : public SheetPage {
   void ShowPasswordDialog(const std::shared_ptr<PasswordDialogState>& state, const QString& label,
                           const QString& password);
   void OpenAddDialog();
+  void ShowDeviceMenu(const QPoint& position);
+  void OpenHistory(int row);
   void PostSelection(const QModelIndex& current);
   void PostSort(int logicalIndex);
   void PostLayout();
@@ -78,6 +85,10 @@ class MainPageWidget : public SheetPage {
   QPushButton* password_ = nullptr;
   QPushButton* add_ = nullptr;
   QPointer<EngineDialog> dialog_;  // the open password or add-device dialog
+  QMenu* deviceMenu_ = nullptr;
+  QAction* historyAction_ = nullptr;
+  int menuRow_ = -1;  // the row the device menu was opened on
+  std::map<std::string, QPointer<RateHistoryWindow>> historyWindows_;  // by MAC text
   CBmp picture_;
   QIcon localIcon_;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStandardPaths>
 #include <QTableView>
 #include <filesystem>
 
@@ -20,6 +21,8 @@
 namespace qs::test {
 
 void GuiFixture::Reset(const std::string& name, bool keepFolder) {
+  // The window's settings come from a test folder, never from the user's own.
+  QStandardPaths::setTestModeEnabled(true);
   ResetProcessState();
   ConnectTraceLogs();
   notice.messages.clear();

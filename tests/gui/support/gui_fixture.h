@@ -1,7 +1,8 @@
 // A clean process for each GUI test: engine state, default branding profile, empty database and
-// vendor list, a recording notice, a virtual clock, the default tick loop, and a scratch folder as
-// the working directory. The desktop window runs with its engine inline, so the scan cycle is
-// driven tick by tick in virtual time and every run gives the same result.
+// vendor list, a recording notice, a virtual clock, the default tick loop, a scratch folder as
+// the working directory, and Qt's test folders for the window's settings. The desktop window
+// runs with its engine inline, so the scan cycle is driven tick by tick in virtual time and every
+// run gives the same result.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,12 @@
+// The user's choices about how the window shows things, kept in the user's configuration folder
+// (~/.config/quillstream/quillstream.conf); the branding profile's file layout is fixed and the
+// database holds the device list, so neither carries them.
+#pragma once
+
+namespace qs {
+
+// Whether the Main page's rate cells show the rate's trend arrow; off unless the user chose it.
+bool RateTrendShown();
+void SetRateTrendShown(bool shown);
+
+}  // namespace qs
