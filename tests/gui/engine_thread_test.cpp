@@ -103,14 +103,16 @@ class EngineThreadTest : public QObject {
   void historyIsReadOnTheEngineThread() {
     f.InstallSim();
     std::atomic<QThread*> readOn = nullptr;
-    // Installed before the engine thread starts, as the program installs its reader there.
-    qs::SetDeviceHistoryReader([&readOn](const qs::MacAddress&, int64_t since, int64_t) {
-      readOn = QThread::currentThread();
-      return std::vector<qs::HistoryPoint>{{since + 1000, 9.5, 9.5, 9.5, 0, 0, 1, false},
-                                           {since + 8000, 9.75, 9.75, 9.75, 0, 0, 1, false}};
-    });
     qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, nullptr);
     QSignalSpy finished(&window, &qs::DesktopWindow::finished);
+    // In place of the program's reader, installed on the engine thread after it opened.
+    window.Host().Post([&readOn] {
+      qs::SetDeviceHistoryReader([&readOn](const qs::MacAddress&, int64_t since, int64_t) {
+        readOn = QThread::currentThread();
+        return std::vector<qs::HistoryPoint>{{since + 1000, 9.5, 9.5, 9.5, 0, 0, 1, false},
+                                             {since + 8000, 9.75, 9.75, 9.75, 0, 0, 1, false}};
+      });
+    });
     window.Sheet().show();
     auto* devices = window.Sheet().findChild<QTableView*>("id1062");
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);

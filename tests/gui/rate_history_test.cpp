@@ -1,9 +1,11 @@
 // The rate history window against fixture points: the chart's lines break at gaps and carry the
 // band of aggregated points, each range button asks for its span ending now, only the answer to
 // the range chosen last is shown, and "Export CSV…" writes the golden text safely. On the Main
-// page, the device list's context menu and a double click open a device's window.
+// page, the device list's context menu and a double click open a device's window, which draws
+// what the program's link history file holds.
 #include <QAreaSeries>
 #include <QChartView>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "history/history_store.h"
 #include "protocol/mac_text.h"
 #include "tests/gui/support/gui_fixture.h"
 #include "ui/desktop_services/file_chooser.h"
@@ -251,12 +254,13 @@ class RateHistoryTest : public QObject {
   // started nothing before, opens the window of the row clicked and no rename.
   void deviceListOpensTheWindow() {
     std::vector<std::string> readMacs;
+    f.InstallSim();
+    desktop = f.Open();
+    // In place of the program's reader, installed as the engine opened.
     qs::SetDeviceHistoryReader([&](const qs::MacAddress& mac, int64_t, int64_t) {
       readMacs.push_back(qs::MacText(mac.data()));
       return kFixture;
     });
-    f.InstallSim();
-    desktop = f.Open();
     f.RunCycles(1);
     auto* devices = desktop->Sheet().findChild<QTableView*>("id1062");
     QVERIFY(devices->model()->rowCount() >= 2);
@@ -298,6 +302,44 @@ class RateHistoryTest : public QObject {
     QCOMPARE(historyWindows().size(), 2);
     QCOMPARE(readMacs.back(), cellText(0, 1).toStdString());
     QVERIFY(devices->findChild<QLineEdit*>("renameEditor") == nullptr);
+  }
+
+  // The program's own reader: what history.sqlite in the data folder holds for the device is
+  // what its window draws, the absence as a break in the line.
+  void recordedHistoryIsShown() {
+    f.InstallSim();
+    desktop = f.Open();
+    f.RunCycles(1);
+    auto* devices = desktop->Sheet().findChild<QTableView*>("id1062");
+    QVERIFY(devices->model()->rowCount() >= 1);
+    const QString macText = devices->model()->index(0, 1).data().toString();
+    qs::MacAddress mac{};
+    QVERIFY(qs::ParseMacText(macText.toStdString(), mac.data()));
+
+    // Ten cycles a minute apart ending a minute ago; the device is away for cycles 3 to 6.
+    const int64_t start = QDateTime::currentMSecsSinceEpoch() - 10 * kMinute;
+    Lines expected(2);
+    {
+      qs::HistoryStore store;
+      QCOMPARE(store.Open(qs::kHistoryFileName, qs::HistoryStore::Access::ReadWrite),
+               qs::HistoryProblem::None);
+      for (int i = 0; i < 10; ++i) {
+        qs::HistoryCycle cycle;
+        cycle.timeMs = start + i * kMinute;
+        const double rate = 8 + 0.5 * i;
+        if (i < 3 || i > 6) {
+          cycle.devices.push_back({mac, rate, rate, rate, 0, 0, 0, 1});
+          expected[i < 3 ? 0 : 1] << At(cycle.timeMs, rate);
+        }
+        QCOMPARE(store.Record(cycle), qs::HistoryProblem::None);
+      }
+    }
+
+    ContextMenu(devices, devices->visualRect(devices->model()->index(0, 0)).center());
+    desktop->Sheet().findChild<QMenu*>("deviceMenu")->findChild<QAction*>("rateHistory")->trigger();
+    auto* window = desktop->Sheet().findChild<RateHistoryWindow*>();
+    QVERIFY(window != nullptr);
+    QTRY_COMPARE(LinesNamed(*window, "rate"), expected);
   }
 };
 

@@ -1,31 +1,55 @@
 #include "ui/app/desktop_engine.h"
 
 #include <memory>
+#include <vector>
 
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "history/history_query.h"
 #include "history/history_recorder.h"
+#include "history/history_store.h"
 #include "platform/user_notice.h"
 #include "store/device_database.h"
 #include "ui/engine_host/engine_host.h"
+#include "ui/history/device_history_reader.h"
 #include "ui/model/device_list_view.h"
 #include "ui/model/main_page.h"
 
 namespace qs {
 
 namespace {
-// Records the link history while the engine runs; created and destroyed on the engine thread.
-std::unique_ptr<HistoryRecorder> g_recorder;
+
+// The desktop program's link history while the engine runs: the recorder, and a read-only
+// connection the rate history windows read through. Created and destroyed on the engine thread.
+struct DesktopHistory {
+  HistoryRecorder recorder;
+  HistoryStore reader;
+
+  // The device's points; none while the file cannot be read (it is opened again next time).
+  std::vector<HistoryPoint> Read(const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
+    if (!reader.IsOpen() &&
+        reader.Open(kHistoryFileName, HistoryStore::Access::ReadOnly) != HistoryProblem::None)
+      return {};
+    // What the recorder queued so far is in the file before it is read.
+    recorder.Flush();
+    return QueryDeviceHistory(reader, device, sinceMs, untilMs);
+  }
+};
+std::unique_ptr<DesktopHistory> g_history;
+
 }  // namespace
 
 void OpenEngine(EngineHost& host, UserNotice* notice) {
   host.Post([&host, notice] {
     if (notice != nullptr) SetUserNotice(notice);
     SetDeviceListView(&host.ListView());
-    g_recorder = std::make_unique<HistoryRecorder>();
+    g_history = std::make_unique<DesktopHistory>();
+    SetDeviceHistoryReader([](const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
+      return g_history->Read(device, sinceMs, untilMs);
+    });
     SetRefreshObserver([&host](int phase) {
-      if (phase == 7) g_recorder->RecordCycle();
+      if (phase == 7) g_history->recorder.RecordCycle();
       host.Publish();
     });
     InitialiseMainPage();
@@ -43,7 +67,8 @@ void CloseEngine(EngineHost& host) {
     SaveDatabase();
     StopMonitoring();
     SetRefreshObserver(nullptr);
-    g_recorder.reset();
+    SetDeviceHistoryReader(nullptr);
+    g_history.reset();
     SetDeviceListView(nullptr);
   });
 }
