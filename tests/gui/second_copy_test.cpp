@@ -24,7 +24,7 @@ class SecondCopyTest : public QObject {
  private slots:
   void init() {
     f.Reset("second-copy");
-    const std::string runtime = f.folder + "-runtime";
+    const std::string runtime = f.folder + "/runtime";
     std::filesystem::create_directories(runtime);
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
   }

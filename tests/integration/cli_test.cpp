@@ -20,6 +20,7 @@
 #include "frontend/startup.h"
 #include "platform/instance_lock.h"
 #include "store/device_database.h"
+#include "tests/support/cli_fixture.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/scrape.h"
 
@@ -38,51 +39,15 @@ constexpr const char* kTwoDevices = R"({"adapters": [{"name": "sim0",
   "remotes": [{"mac": "00:50:C2:4A:10:02", "password": "ABCD-EFGH-IJKL-MNOP", "rate": 13.6},
               {"mac": "00:50:C2:4A:10:03", "password": "QRST-UVWX-YZAB-CDEF", "rate": 11.3}]})";
 
-class CliTest : public ::testing::Test {
+class CliTest : public test::CliFixture {
  protected:
+  CliTest() : CliFixture("quillstream-cli-test-") {}
+
   void SetUp() override {
-    program_ = test::BuiltProgram("quillstream-cli");
-    if (program_.empty()) GTEST_SKIP() << "quillstream-cli is not built";
-    root_ = test::ScratchFolder("quillstream-cli-test-");
-    ASSERT_FALSE(root_.empty());
-    data_ = root_ / "data";
-    runtime_ = root_ / "run";
-    fs::create_directories(runtime_);
-    fs::permissions(runtime_, fs::perms::owner_all);
+    CliFixture::SetUp();
     monitorOut_ = root_ / "monitor.out";
     monitorErr_ = root_ / "monitor.err";
   }
-
-  void TearDown() override {
-    if (!root_.empty()) fs::remove_all(root_);
-  }
-
-  // Runs the program with `args`, `input` on its standard input, in the test's lock folder.
-  Outcome Cli(const std::vector<std::string>& args, const std::string& input = "") {
-    return test::RunCollecting(WithProgram(args), input, LockFolder());
-  }
-
-  // The usual form: the simulated network (default or `network`), a short scan period and the
-  // test's data folder.
-  Outcome Sim(std::vector<std::string> args, const std::string& input = "",
-              const std::string& network = "") {
-    std::vector<std::string> all = {network.empty() ? "--simulate" : "--simulate=" + network,
-                                    "--scan-period", "7", "--data-dir", data_.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    return Cli(all, input);
-  }
-
-  // Starts the program with `args` in the background, in the test's lock folder.
-  test::Process Start(const std::vector<std::string>& args, const test::Streams& streams) {
-    return test::Spawn(WithProgram(args), streams, LockFolder());
-  }
-
-  std::vector<std::string> WithProgram(const std::vector<std::string>& args) const {
-    std::vector<std::string> all = {program_.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    return all;
-  }
-  test::Environment LockFolder() const { return {{"XDG_RUNTIME_DIR", runtime_.string()}}; }
 
   fs::path DatabasePath() const { return data_ / "Quillstream Utility.data"; }
 
@@ -151,21 +116,15 @@ class CliTest : public ::testing::Test {
   // Starts `monitor` with `args` on the two-device network, printing JSON to monitorOut_ and
   // messages to monitorErr_, and waits for its first cycle.
   test::Process StartMonitor(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"--simulate=" + std::string(kTwoDevices),
-                                    "--scan-period",
-                                    "7",
-                                    "--data-dir",
-                                    data_.string(),
-                                    "--json",
-                                    "monitor"};
+    std::vector<std::string> all = {"--json", "monitor"};
     all.insert(all.end(), args.begin(), args.end());
+    all = OnSimulator(all, kTwoDevices);
     std::ofstream(root_ / "stdin").close();
     test::Process monitor = Start(all, {root_ / "stdin", monitorOut_, monitorErr_});
     EXPECT_TRUE(WaitFor(monitorOut_, "\n")) << Slurp(monitorErr_);
     return monitor;
   }
 
-  fs::path program_, root_, data_, runtime_;
   fs::path monitorOut_, monitorErr_;  // StartMonitor's standard output and error
 };
 
@@ -443,12 +402,7 @@ TEST_F(CliTest, ADatabaseTheUserCannotReadIsNeverReplaced) {
   for (const fs::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
 
-  std::vector<std::string> args = {"setpriv", "--reuid", "65534",
-                                   "--regid", "65534",   "--clear-groups"};
-  for (const std::string& arg :
-       WithProgram({"--simulate", "--scan-period", "7", "--data-dir", data_.string(), "scan"}))
-    args.push_back(arg);
-  const Outcome run = test::RunCollecting(args, "", LockFolder());
+  const Outcome run = SimAsNobody({"scan"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.err.find("Problem Occurred: The database file \"" + DatabasePath().string() +
                          "\" cannot be read: Permission denied.\nNothing is saved over it in "
@@ -492,9 +446,7 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   fs::remove(DatabasePath());
   const fs::path in = root_ / "stdin", out = root_ / "monitor.out", err = root_ / "monitor.err";
   std::ofstream(in).close();
-  test::Process monitor =
-      Start({"--simulate", "--scan-period", "7", "--data-dir", data_.string(), "--json", "monitor"},
-            {in, out, err});
+  test::Process monitor = Start(OnSimulator({"--json", "monitor"}), {in, out, err});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (Slurp(out).find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

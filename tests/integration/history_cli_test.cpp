@@ -14,6 +14,7 @@
 #include "history/history_store.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
+#include "tests/support/cli_fixture.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 #include "ui/model/field_text.h"
@@ -130,40 +131,16 @@ TEST_F(HistoryCliTest, BadInputIsRefusedWithAReason) {
   EXPECT_NE(none.err.find("no link history has been recorded"), std::string::npos) << none.err;
 }
 
-class MonitorHistoryTest : public ::testing::Test {
+class MonitorHistoryTest : public test::CliFixture {
  protected:
-  void SetUp() override {
-    program_ = test::BuiltProgram("quillstream-cli");
-    if (program_.empty()) GTEST_SKIP() << "quillstream-cli is not built";
-    root_ = test::ScratchFolder("quillstream-history-");
-    ASSERT_FALSE(root_.empty());
-    data_ = root_ / "data";
-    runtime_ = root_ / "run";
-    std::filesystem::create_directories(runtime_);
-  }
-  void TearDown() override {
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
-  // The program on the built-in simulated network, in the test's data and lock folders; with
-  // `prefix` (another user's) in front.
-  test::Outcome Cli(const std::vector<std::string>& args,
-                    std::vector<std::string> prefix = {}) const {
-    prefix.push_back(program_.string());
-    for (const char* arg : {"--simulate", "--scan-period", "7", "--data-dir"})
-      prefix.push_back(arg);
-    prefix.push_back(data_.string());
-    prefix.insert(prefix.end(), args.begin(), args.end());
-    return test::RunCollecting(prefix, "", {{"XDG_RUNTIME_DIR", runtime_.string()}});
-  }
-
-  std::filesystem::path program_, root_, data_, runtime_;
+  MonitorHistoryTest() : CliFixture("quillstream-history-") {}
 };
 
 TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
-  const test::Outcome run = Cli({"monitor", "--cycles", "3", "--history"});
+  const test::Outcome run = Sim({"monitor", "--cycles", "3", "--history"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(run.err.empty()) << run.err;
-  const test::Outcome summary = Cli({"--json", "history", "--summary"});
+  const test::Outcome summary = Sim({"--json", "history", "--summary"});
   ASSERT_EQ(summary.code, 0) << summary.err;
   // The five simulated devices, under the names the scan gave them, present in every cycle.
   std::vector<nlohmann::json> lines;
@@ -182,7 +159,7 @@ TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
 TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
   if (geteuid() != 0) GTEST_SKIP() << "SKIPPED: running as another user (uid 65534) needs root";
   if (!test::OnPath("setpriv")) GTEST_SKIP() << "SKIPPED: setpriv is not installed";
-  ASSERT_EQ(Cli({"monitor", "--cycles", "1", "--history"}).code, 0);
+  ASSERT_EQ(Sim({"monitor", "--cycles", "1", "--history"}).code, 0);
   const std::filesystem::path history = data_ / kHistoryFileName;
   const std::string before = test::Slurp(history);
   ASSERT_FALSE(before.empty());
@@ -198,9 +175,7 @@ TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chown((data_ / "Quillstream Utility.data").c_str(), 65534, 65534), 0);
 
-  const test::Outcome run =
-      Cli({"monitor", "--cycles", "3", "--history"},
-          {"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"});
+  const test::Outcome run = SimAsNobody({"monitor", "--cycles", "3", "--history"});
   EXPECT_EQ(run.code, 0) << run.err;
   const std::string told =
       "Problem Occurred: " + HistoryProblemText(HistoryProblem::ReadOnly) + "\n";

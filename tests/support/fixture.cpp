@@ -1,11 +1,13 @@
 #include "tests/support/fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "diagnostics/trace_logs.h"
 #include "frontend/process_state.h"
+#include "tests/support/e2e_harness.h"
 #include "ui/model/device_list.h"
 
 namespace qs::test {
@@ -19,10 +21,11 @@ void Fixture::SetUp() {
   SetUserNotice(&notice);
   SetClock(&clock);
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  scratch = std::filesystem::temp_directory_path() / "quillstream-tests" /
-            (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(scratch);
-  std::filesystem::create_directories(scratch);
+  // A private folder of its own (mkdtemp), so two test runs at once never share one.
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests
+  scratch = ScratchFolder("quillstream-tests-" + name + "-");
+  ASSERT_FALSE(scratch.empty());
   previousDir_ = std::filesystem::current_path();
   std::filesystem::current_path(scratch);
 }
@@ -30,7 +33,10 @@ void Fixture::SetUp() {
 void Fixture::TearDown() {
   // Nothing the test installed (notice, clock, views, backend) outlives it.
   ResetProcessState();
+  if (scratch.empty()) return;
   std::filesystem::current_path(previousDir_);
+  std::error_code ignored;  // a folder a test left unreadable is not the test's failure
+  std::filesystem::remove_all(scratch, ignored);
 }
 
 void Fixture::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -1,6 +1,10 @@
 #include "ui/desktop_services/file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+
+#include "platform/user_notice.h"
+#include "ui/text/latin1_text.h"
 
 namespace qs {
 
@@ -32,6 +36,17 @@ void SetFileChooser(FileChooser* chooser) {
 FileChooser& Chooser() {
   static DialogFileChooser dialog;
   return g_chooser != nullptr ? *g_chooser : dialog;
+}
+
+QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
+                          const QString& defaultSuffix) {
+  const QString path = Chooser().SaveFileName(parent, filters, defaultSuffix);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+  const NoticeAnswer answer = Notice().MessageBox(
+      parent,
+      MessageText(QFileInfo(path).fileName()) + " already exists.\nDo you want to replace it?",
+      "Attention!", NoticeIcon::Warning, NoticeButtons::YesNo);
+  return answer == NoticeAnswer::Yes ? path : QString();
 }
 
 }  // namespace qs

@@ -14,7 +14,7 @@ class FileChooser {
   virtual ~FileChooser() = default;
   // The chosen path, or an empty text when the user cancelled. `filters` are name filters such as
   // "All (*.*)", the first one selected; `defaultSuffix` is added to a name without one. Replacing
-  // an existing file is left to the caller to confirm.
+  // an existing file is confirmed by ChooseFileToWrite, not here.
   virtual QString SaveFileName(QWidget* parent, const QStringList& filters,
                                const QString& defaultSuffix) = 0;
 };
@@ -22,5 +22,11 @@ class FileChooser {
 // The chooser in use; nullptr goes back to the desktop's dialog.
 void SetFileChooser(FileChooser* chooser);
 FileChooser& Chooser();
+
+// Asks where to write a file through Chooser() and, when that file exists, whether to replace it
+// ("<name> already exists.\nDo you want to replace it?"). The path, or an empty text when the user
+// cancelled or would not replace the file.
+QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
+                          const QString& defaultSuffix);
 
 }  // namespace qs

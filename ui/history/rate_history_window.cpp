@@ -6,7 +6,6 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -23,6 +22,7 @@
 #include "ui/desktop_services/file_chooser.h"
 #include "ui/history/history_csv.h"
 #include "ui/history/history_series.h"
+#include "ui/text/latin1_text.h"
 
 namespace qs {
 
@@ -42,10 +42,6 @@ QString TimeFormat(int64_t spanMs) {
   if (spanMs <= 24 * kHourMs) return QStringLiteral("HH:mm");
   if (spanMs <= 7 * 24 * kHourMs) return QStringLiteral("ddd HH:mm");
   return QStringLiteral("d MMM");
-}
-
-std::string MessageText(const QString& text) {
-  return text.toLatin1().toStdString();
 }
 
 // Adds the lines of one kind, the legend showing the first only.
@@ -209,16 +205,10 @@ void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
 }
 
 void RateHistoryWindow::ExportCsv() {
-  const QString path = Chooser().SaveFileName(
+  const QString path = ChooseFileToWrite(
       this, {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
       QStringLiteral("csv"));
   if (path.isEmpty()) return;  // cancelled
-  if (QFileInfo::exists(path) &&
-      Notice().MessageBox(
-          this,
-          MessageText(QFileInfo(path).fileName()) + " already exists.\nDo you want to replace it?",
-          "Attention!", NoticeIcon::Warning, NoticeButtons::YesNo) != NoticeAnswer::Yes)
-    return;
   // Written beside the target and renamed over it, so a failed export leaves an existing file
   // whole.
   const std::string text = HistoryCsv(points_);

@@ -1,6 +1,5 @@
 #include "ui/pages/diagnostics_page_widget.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
@@ -40,12 +39,6 @@ constexpr int kBasicHistoryColumns = 7;
 constexpr int kMacColumn = 1;
 
 const char* const kUnableToCreate = "Unable to create a file.";
-
-// Latin-1 text for a message; characters it cannot carry show as "?".
-std::string MessageText(const QString& text) {
-  std::string bytes;
-  return ToLatin1(text, bytes) ? bytes : text.toLatin1().toStdString();
-}
 
 void SetColumns(QTableView* list, QStandardItemModel* model, const Column* columns, int count,
                 const DialogUnits& units) {
@@ -160,16 +153,10 @@ void DiagnosticsPageWidget::Tell(const std::string& text, const char* caption, N
 }
 
 void DiagnosticsPageWidget::Save() {
-  const QString path = Chooser().SaveFileName(
-      this, {QStringLiteral("Diagnostics (*.TXT)"), QStringLiteral("All (*.*)")},
-      QStringLiteral("TXT"));
-  if (path.isEmpty()) return;  // cancelled
-  if (QFileInfo::exists(path) &&
-      Notice().MessageBox(
-          this,
-          MessageText(QFileInfo(path).fileName()) + " already exists.\nDo you want to replace it?",
-          "Attention!", NoticeIcon::Warning, NoticeButtons::YesNo) != NoticeAnswer::Yes)
-    return;
+  const QString path =
+      ChooseFileToWrite(this, {QStringLiteral("Diagnostics (*.TXT)"), QStringLiteral("All (*.*)")},
+                        QStringLiteral("TXT"));
+  if (path.isEmpty()) return;  // cancelled or not to be replaced
   WithReportText([this, path](const std::string& text) { SaveTo(path, text); });
 }
 

@@ -22,4 +22,8 @@ std::string ToLatin1Marked(const QString& text, char mark) {
   return bytes;
 }
 
+std::string MessageText(const QString& text) {
+  return text.toLatin1().toStdString();
+}
+
 }  // namespace qs

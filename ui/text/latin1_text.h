@@ -17,4 +17,7 @@ bool ToLatin1(const QString& text, std::string& bytes);
 // message (after its length test) instead of passing as "?".
 std::string ToLatin1Marked(const QString& text, char mark);
 
+// Latin-1 text for a message; characters it cannot carry show as "?".
+std::string MessageText(const QString& text);
+
 }  // namespace qs

@@ -1,9 +1,11 @@
 #include "tests/gui/support/gui_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <filesystem>
 
 #include "adapter/adapter_link.h"
@@ -31,19 +33,23 @@ void GuiFixture::Reset(const std::string& name, bool keepFolder) {
   SetUserNotice(&notice);
   SetClock(&clock);
   cycles_ = 0;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "quillstream-gui" / name;
-  if (!keepFolder) std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
+  // A private folder of its own, so two test runs at once never share one.
+  if (!keepFolder || scratch_ == nullptr) {
+    scratch_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillstream-gui-" +
+                                               QString::fromStdString(name) + "-XXXXXX");
+    if (!scratch_->isValid())
+      qFatal("cannot make a scratch folder: %s", qPrintable(scratch_->errorString()));
+  }
   if (previousDir_.empty()) previousDir_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path);
-  folder = path.string();
+  folder = scratch_->path().toStdString();
+  std::filesystem::current_path(folder);
 }
 
 void GuiFixture::Restore() {
   SetAdapterBackend(nullptr);
   DefaultTickLoop().StopAll();
   if (!previousDir_.empty()) std::filesystem::current_path(previousDir_);
+  scratch_.reset();  // removes the folder
   SetClock(nullptr);
   SetUserNotice(nullptr);
 }

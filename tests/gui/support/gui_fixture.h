@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +24,12 @@ namespace qs::test {
 
 class GuiFixture {
  public:
-  // Resets the process state and makes `folder` (under the temporary folder) the working
-  // directory; an existing folder of that name is emptied unless `keepFolder`.
-  void Reset(const std::string& folder, bool keepFolder = false);
-  // Back to the working directory the test started in, and the platform's own services.
+  // Resets the process state and makes a new private folder under the temporary folder, named
+  // after `name`, the working directory; with `keepFolder` the test's current folder stays (a
+  // restart within one test).
+  void Reset(const std::string& name, bool keepFolder = false);
+  // Back to the working directory the test started in, and the platform's own services; the
+  // test's folder is removed.
   void Restore();
 
   // Installs the simulated network (the default one when none is given).
@@ -55,6 +58,7 @@ class GuiFixture {
   std::string folder;
 
  private:
+  std::unique_ptr<QTemporaryDir> scratch_;
   std::string previousDir_;
   int cycles_ = 0;
 };
