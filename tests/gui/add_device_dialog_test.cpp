@@ -10,8 +10,7 @@
 #include "engine/model/records.h"
 #include "sim/sim_config.h"
 #include "store/device_database.h"
-#include "tests/gui/support/dialog_notice.h"
-#include "tests/gui/support/gui_fixture.h"
+#include "tests/gui/support/dialog_test_base.h"
 #include "ui/pages/engine_dialog.h"
 
 using qs::test::GuiFixture;
@@ -34,27 +33,12 @@ qs::SimConfig NetworkWithANeighbour() {
 
 }  // namespace
 
-class AddDeviceDialogTest : public QObject {
+class AddDeviceDialogTest : public qs::test::DialogTestBase {
   Q_OBJECT
 
  private:
-  GuiFixture f;
-  qs::test::DialogNotice notice;
-  std::shared_ptr<qs::SimNetwork> network;
-  std::unique_ptr<qs::DesktopWindow> window;
-
-  QTableView* Devices() { return window->Sheet().findChild<QTableView*>("id1062"); }
-  qs::EngineDialog* Dialog() { return window->Sheet().findChild<qs::EngineDialog*>(); }
   QLineEdit* Edit(int id) { return Dialog()->findChild<QLineEdit*>(QString("id%1").arg(id)); }
-  void Settle() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  qs::EngineDialog* Open() {
-    window->Sheet().findChild<QPushButton*>("id1082")->click();
-    Settle();
-    return Dialog();
-  }
+  qs::EngineDialog* Open() { return Press(1082); }
   // Types the name and password and presses Enter.
   void Confirm(const QString& name, const QString& password) {
     Edit(1088)->setText(name);
@@ -65,19 +49,10 @@ class AddDeviceDialogTest : public QObject {
 
  private slots:
   void init() {
-    f.Reset("add-device-dialog");
-    notice = qs::test::DialogNotice{};
-    qs::SetUserNotice(&notice);
-    network = f.InstallSim(NetworkWithANeighbour());
-    window = f.Open();
-    notice.sheet = &window->Sheet();
-    f.RunCycles(1);
+    OpenWindow("add-device-dialog", NetworkWithANeighbour());
     QCOMPARE(Devices()->model()->rowCount(), 5);
   }
-  void cleanup() {
-    if (window) f.Close(window);
-    f.Restore();
-  }
+  void cleanup() { CloseWindow(); }
 
   void opensWithItsDefaultsSelectedEveryTime() {
     for (int opening = 0; opening < 2; ++opening) {

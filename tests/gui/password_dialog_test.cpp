@@ -13,8 +13,7 @@
 #include "engine/model/records.h"
 #include "platform/timer.h"
 #include "store/device_database.h"
-#include "tests/gui/support/dialog_notice.h"
-#include "tests/gui/support/gui_fixture.h"
+#include "tests/gui/support/dialog_test_base.h"
 #include "ui/notice/notice_presenter.h"
 #include "ui/notice/qt_notice.h"
 #include "ui/pages/engine_dialog.h"
@@ -43,16 +42,10 @@ class AnsweringPresenter : public qs::NoticePresenter {
 
 }  // namespace
 
-class PasswordDialogTest : public QObject {
+class PasswordDialogTest : public qs::test::DialogTestBase {
   Q_OBJECT
 
  private:
-  GuiFixture f;
-  qs::test::DialogNotice notice;
-  std::shared_ptr<qs::SimNetwork> network;
-  std::unique_ptr<qs::DesktopWindow> window;
-
-  QTableView* Devices() { return window->Sheet().findChild<QTableView*>("id1062"); }
   int RowOf(const QString& mac) { return GuiFixture::Column(Devices(), 1).indexOf(mac); }
   QString PasswordCell(const QString& mac) {
     const int column = GuiFixture::HeaderOrder(Devices()).indexOf("Password");
@@ -64,21 +57,14 @@ class PasswordDialogTest : public QObject {
     Q_ASSERT(position != 0);
     return qs::Database().entries[position - 1];
   }
-  qs::EngineDialog* Dialog() { return window->Sheet().findChild<qs::EngineDialog*>(); }
   QLineEdit* Edit() { return Dialog()->findChild<QLineEdit*>("id1013"); }
-  void Settle() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
   // Selects the device's row (when given) and presses "Enter Password".
   qs::EngineDialog* Open(const QString& mac = kMac) {
     if (!mac.isEmpty())
       Devices()->selectionModel()->setCurrentIndex(
           Devices()->model()->index(RowOf(mac), 0),
           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    window->Sheet().findChild<QPushButton*>("id1087")->click();
-    Settle();
-    return Dialog();
+    return Press(1087);
   }
   // Types `password` and presses Enter; the check runs and the dialog ends.
   void Confirm(const QString& password) {
@@ -89,19 +75,10 @@ class PasswordDialogTest : public QObject {
 
  private slots:
   void init() {
-    f.Reset("password-dialog");
-    notice = qs::test::DialogNotice{};
-    qs::SetUserNotice(&notice);
-    network = f.InstallSim();
-    window = f.Open();
-    notice.sheet = &window->Sheet();
-    f.RunCycles(1);
+    OpenWindow("password-dialog");
     QCOMPARE(Devices()->model()->rowCount(), 5);
   }
-  void cleanup() {
-    if (window) f.Close(window);
-    f.Restore();
-  }
+  void cleanup() { CloseWindow(); }
 
   void withoutASelectedDeviceOnlyTheRefusalShows() {
     QVERIFY(!Devices()->selectionModel()->hasSelection());

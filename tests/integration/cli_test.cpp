@@ -795,7 +795,7 @@ TEST_F(CliTest, MonitorServesTheMetricsOnLoopbackOnly) {
 }
 
 TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
-  test::Process monitor = StartMonitor({"--yield"});
+  test::Process monitor = StartMonitor({"--yield", "--history"});
 
   // The window's start-up step, in this process: the monitor steps aside and the lock is ours.
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -829,6 +829,20 @@ TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   shown = Slurp(monitorOut_).size();
   EXPECT_TRUE(WaitFor(monitorOut_, "\"Living room\"", shown)) << Slurp(monitorErr_);
   EXPECT_EQ(monitor.Stop(SIGINT), 0) << Slurp(monitorErr_);
+
+  // Its link history holds every cycle it showed, before, between and after the hand-overs.
+  const std::string cycles = Slurp(monitorOut_);
+  const auto shownCycles = std::count(cycles.begin(), cycles.end(), '\n');
+  const Outcome summary = Sim({"--json", "history", "--summary"});
+  ASSERT_EQ(summary.code, 0) << summary.err;
+  const std::string text = summary.out;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const nlohmann::json line = nlohmann::json::parse(text.substr(start, end - start));
+    EXPECT_EQ(line["cycles"], shownCycles) << line;
+    EXPECT_EQ(line["samples"], shownCycles) << line;
+  }
 }
 
 }  // namespace
