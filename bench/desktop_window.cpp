@@ -4,7 +4,7 @@
 // with 8 adapters x 32 devices cycling, and during Set All Devices on 32 devices started from the
 // Privacy page; then reports the CPU share of idle monitoring of 32 devices and the resident
 // memory.
-#include "ui/app/desktop_window.h"
+#include "desktop/app/desktop_window.h"
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -24,20 +24,20 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "bench/bench_network.h"
+#include "desktop/notice/notice_presenter.h"
+#include "desktop/notice/qt_notice.h"
 #include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "frontend/process_state.h"
+#include "page_models/main_page.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
+#include "protocol/field_text.h"
+#include "sim/sim_link.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
-#include "ui/model/field_text.h"
-#include "ui/model/main_page.h"
-#include "ui/notice/notice_presenter.h"
-#include "ui/notice/qt_notice.h"
 
 namespace qs {
 namespace {

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "bench/bench_network.h"
 #include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "engine/scan_cycle.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
+#include "sim/sim_link.h"
 #include "store/device_database.h"
 #include "tests/support/virtual_clock.h"
 

@@ -7,12 +7,12 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "page_models/add_device_dialog.h"
+#include "page_models/name_checks.h"
+#include "page_models/password_dialog.h"
 #include "platform/user_notice.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
-#include "ui/model/add_device_dialog.h"
-#include "ui/model/name_checks.h"
-#include "ui/model/password_dialog.h"
 
 namespace qs::cli {
 

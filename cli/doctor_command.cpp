@@ -18,10 +18,10 @@
 #include "cli/session.h"
 #include "engine/detection.h"
 #include "engine/model/records.h"
+#include "page_models/kind_text.h"
 #include "platform/instance_lock.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "ui/model/field_text.h"
-#include "ui/model/kind_text.h"
 
 namespace qs::cli {
 

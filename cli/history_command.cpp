@@ -19,9 +19,9 @@
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
-#include "ui/model/field_text.h"
 
 namespace qs::cli {
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/model/device_model.h"
+#include "page_models/device_rows.h"
+#include "page_models/local_device_rows.h"
+#include "page_models/main_page_texts.h"
+#include "page_models/password_cell.h"
+#include "page_models/quality_grade.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
-#include "ui/model/device_rows.h"
-#include "ui/model/field_text.h"
-#include "ui/model/local_device_rows.h"
-#include "ui/model/main_page_texts.h"
-#include "ui/model/password_cell.h"
-#include "ui/model/quality_grade.h"
 
 namespace qs::cli {
 

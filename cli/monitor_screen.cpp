@@ -10,7 +10,7 @@
 
 #include "cli/list_output.h"
 #include "engine/model/device_model.h"
-#include "ui/model/device_rows.h"
+#include "page_models/device_rows.h"
 
 namespace qs::cli {
 

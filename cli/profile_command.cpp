@@ -8,10 +8,10 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "store/branding_profile_writer.h"
-#include "ui/model/field_text.h"
 
 namespace qs::cli {
 

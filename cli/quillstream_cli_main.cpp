@@ -18,8 +18,8 @@
 #include "diagnostics/trace_logs.h"
 #include "frontend/user_paths.h"
 #include "metrics/metrics_address.h"
+#include "page_models/device_list.h"
 #include "platform/user_notice.h"
-#include "ui/model/device_list.h"
 
 int main(int argc, char** argv) {
   using namespace qs::cli;

@@ -5,11 +5,11 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "page_models/device_names.h"
+#include "page_models/diagnostics_page.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
-#include "ui/model/device_names.h"
-#include "ui/model/diagnostics_page.h"
-#include "ui/model/field_text.h"
 
 namespace qs::cli {
 

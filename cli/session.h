@@ -11,8 +11,8 @@
 #include "cli/cli_notice.h"
 #include "frontend/startup.h"
 #include "history/history_recorder.h"
+#include "page_models/device_list_model_view.h"
 #include "platform/lock_hand_over.h"
-#include "ui/model/device_list_model_view.h"
 
 namespace qs::cli {
 

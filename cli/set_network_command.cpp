@@ -12,12 +12,12 @@
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "engine/model/device_model.h"
+#include "membership/network_name.h"
+#include "page_models/name_checks.h"
+#include "page_models/privacy_actions.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "security/network_name.h"
 #include "store/device_database.h"
-#include "ui/model/field_text.h"
-#include "ui/model/name_checks.h"
-#include "ui/model/privacy_actions.h"
 
 namespace qs::cli {
 

@@ -8,11 +8,11 @@
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "page_models/device_rows.h"
+#include "page_models/name_checks.h"
+#include "page_models/password_dialog.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
-#include "ui/model/device_rows.h"
-#include "ui/model/name_checks.h"
-#include "ui/model/password_dialog.h"
 
 namespace qs::cli {
 

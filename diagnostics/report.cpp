@@ -10,12 +10,12 @@
 #include "diagnostics/last_seen_text.h"
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
+#include "membership/network_name.h"
+#include "page_models/password_cell.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "security/network_name.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
-#include "ui/model/field_text.h"
-#include "ui/model/password_cell.h"
 
 namespace qs {
 

@@ -9,6 +9,7 @@
 #include "diagnostics/trace_log_state.h"
 #include "engine/model/device_model.h"
 #include "platform/safe_file.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 
@@ -99,9 +100,7 @@ int AppendMemoryDump(DumpKind kind, const uint8_t* data, int length) {
 
   // "<productName>.log" in the working directory: a '/' in the name cannot lead elsewhere.
   char fileName[80];
-  const char* product = Profile().productName;
-  std::snprintf(fileName, sizeof fileName, "%.*s.log",
-                static_cast<int>(strnlen(product, sizeof Profile().productName)), product);
+  std::snprintf(fileName, sizeof fileName, "%s.log", FieldText(Profile().productName).c_str());
   for (char* c = fileName; *c != 0; ++c)
     if (*c == '/') *c = '_';
 

@@ -3,10 +3,10 @@
 #include "adapter/adapter_link.h"
 #include "diagnostics/trace_log_state.h"
 #include "engine/engine_records.h"
+#include "membership/membership_state.h"
+#include "page_models/page_models.h"
 #include "platform/platform_services.h"
-#include "security/membership_state.h"
 #include "store/store_state.h"
-#include "ui/model/page_models.h"
 
 namespace qs {
 

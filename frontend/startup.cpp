@@ -10,16 +10,16 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/pcap_link.h"
-#include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
 #include "platform/lock_hand_over.h"
 #include "platform/safe_file.h"
 #include "platform/user_notice.h"
+#include "protocol/field_text.h"
 #include "sim/sim_config.h"
+#include "sim/sim_link.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
-#include "ui/model/field_text.h"
 
 namespace qs {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/model/records.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
@@ -32,8 +33,9 @@ using Values = std::map<Labels, double>;
 
 // Label values are UTF-8. Stored names are 8-bit text: one that is valid UTF-8 is kept, any
 // other is read as Latin-1, as the window reads it.
-std::string LabelText(const char* text, size_t width) {
-  const std::string bytes(text, strnlen(text, width));
+template <size_t N>
+std::string LabelText(const char (&field)[N]) {
+  const std::string bytes = FieldText(field);
   size_t i = 0;
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -69,7 +71,7 @@ std::string DeviceName(const uint8_t* mac) {
   const int position = FindEntryByMac(mac);
   if (position <= 0) return {};
   const DeviceEntry& entry = Database().entries[position - 1];
-  return LabelText(entry.name, sizeof entry.name);
+  return LabelText(entry.name);
 }
 
 // The system's reason why nothing can listen at `address`, found by trying it.
@@ -161,9 +163,7 @@ void MetricsEndpoint::Publish() {
   }
   const DeviceTable& table = engine.tables[selected];
   const std::string adapter =
-      selected < engine.adapterCount
-          ? LabelText(engine.adapters[selected].name, sizeof engine.adapters[selected].name)
-          : "";
+      selected < engine.adapterCount ? LabelText(engine.adapters[selected].name) : "";
   auto labelsOf = [&adapter](const uint8_t* mac) {
     return Labels{{"adapter", adapter}, {"mac", MacText(mac)}, {"name", DeviceName(mac)}};
   };

@@ -2,8 +2,9 @@
 """Checks every #include "..." of the project against the layer table (scripts/layers.txt).
 
 Prints each wrong-way include as FILE:LINE: includes INCLUDED (layer A may not use layer B) and
-exits 1 when there is one, when a file belongs to no layer, when the table is not a DAG or when an
-allowed exception is no longer needed.
+exits 1 when there is one, when a file belongs to no layer or when an allowed exception is no longer
+needed. Each layer is made of whole folders, none inside another layer's: a table with a single-file
+layer, a folder nested in another layer's folder or a circle is refused with exit code 2.
 """
 
 import argparse
@@ -33,6 +34,10 @@ def read_table(path):
             paths, bar, uses = spec.partition("|")
             if not colon or not bar or not paths.split():
                 raise TableError(f"{path}:{number}: expected 'layer NAME: PATH... | USES...'")
+            for folder in paths.split():
+                if not folder.endswith("/"):
+                    raise TableError(f"{path}:{number}: '{folder}' is not a folder; a layer is made "
+                                     "of whole folders (end each path with '/')")
             layers[name.strip()] = (paths.split(), uses.split())
         elif keyword == "allow":
             source, arrow, included = rest.partition("->")
@@ -47,6 +52,12 @@ def read_table(path):
         for used in uses:
             if used not in layers:
                 raise TableError(f"{path}: layer {name} uses unknown layer {used}")
+    folders = [(folder, name) for name, (paths, _) in layers.items() for folder in paths]
+    for inner, inner_layer in folders:
+        for outer, outer_layer in folders:
+            if inner != outer and inner.startswith(outer):
+                raise TableError(f"{path}: {inner} (layer {inner_layer}) lies inside {outer} "
+                                 f"(layer {outer_layer}); give each layer a folder of its own")
     return layers, allowed, skipped
 
 
@@ -70,13 +81,10 @@ def reachable(layers):
 
 
 def layer_of(relative, layers):
-    best, best_length = None, -1
     for name, (paths, _) in layers.items():
-        for path in paths:
-            matches = relative.startswith(path) if path.endswith("/") else relative == path
-            if matches and len(path) > best_length:
-                best, best_length = name, len(path)
-    return best
+        if any(relative.startswith(folder) for folder in paths):
+            return name
+    return None
 
 
 def check(root, table):

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/device_model.h"
 #include "platform/user_notice.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "store/database_codec.h"
@@ -72,7 +74,7 @@ void ResetDatabaseState() {
 
 std::string DatabaseFileName() {
   const BrandingProfile& profile = Profile();
-  std::string name(profile.productName, strnlen(profile.productName, sizeof profile.productName));
+  std::string name = FieldText(profile.productName);
   for (char& c : name)
     if (c == '/') c = '_';
   return name + ".data";
@@ -143,10 +145,7 @@ void SaveDatabase() {
 int FindEntryByName(const char* name) {
   const size_t length = std::strlen(name);
   for (int i = 0; i < Database().count; ++i) {
-    const char* stored = Database().entries[i].name;
-    if (strnlen(stored, sizeof(DeviceEntry::name)) == length &&
-        std::memcmp(stored, name, length) == 0)
-      return i + 1;
+    if (FieldText(Database().entries[i].name) == std::string_view(name, length)) return i + 1;
   }
   return 0;
 }

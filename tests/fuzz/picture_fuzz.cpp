@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "picture/cbmp.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/picture/cbmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool entered = false;

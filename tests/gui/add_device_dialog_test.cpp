@@ -7,11 +7,11 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "desktop/pages/engine_dialog.h"
 #include "engine/model/records.h"
 #include "sim/sim_config.h"
 #include "store/device_database.h"
 #include "tests/gui/support/dialog_test_base.h"
-#include "ui/pages/engine_dialog.h"
 
 using qs::test::GuiFixture;
 

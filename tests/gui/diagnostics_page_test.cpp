@@ -1,7 +1,7 @@
 // The Diagnostics page against the default simulated network, engine inline in virtual time: the
 // tab and columns by diagnostics level, scanning paused while it is shown, the lists against the
 // report, and the save, print, e-mail and delete actions through scripted desktop services.
-#include "ui/model/diagnostics_page.h"
+#include "page_models/diagnostics_page.h"
 
 #include <sys/stat.h>
 
@@ -20,6 +20,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/desktop_services/desktop_opener.h"
+#include "desktop/desktop_services/file_chooser.h"
+#include "desktop/desktop_services/text_printer.h"
 #include "diagnostics/last_seen_text.h"
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
@@ -29,9 +32,6 @@
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/desktop_services/desktop_opener.h"
-#include "ui/desktop_services/file_chooser.h"
-#include "ui/desktop_services/text_printer.h"
 
 using qs::NoticeAnswer;
 using qs::test::GuiFixture;

@@ -12,13 +12,13 @@
 #include <QtTest>
 #include <atomic>
 
+#include "desktop/history/device_history_reader.h"
+#include "desktop/history/rate_history_window.h"
+#include "desktop/notice/notice_presenter.h"
+#include "desktop/notice/qt_notice.h"
 #include "platform/timer.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/history/device_history_reader.h"
-#include "ui/history/rate_history_window.h"
-#include "ui/notice/notice_presenter.h"
-#include "ui/notice/qt_notice.h"
 
 using qs::test::GuiFixture;
 

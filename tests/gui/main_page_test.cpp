@@ -10,9 +10,9 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "page_models/device_rows.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/model/device_rows.h"
 
 using qs::test::GuiFixture;
 

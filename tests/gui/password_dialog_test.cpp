@@ -10,13 +10,13 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "desktop/notice/notice_presenter.h"
+#include "desktop/notice/qt_notice.h"
+#include "desktop/pages/engine_dialog.h"
 #include "engine/model/records.h"
 #include "platform/timer.h"
 #include "store/device_database.h"
 #include "tests/gui/support/dialog_test_base.h"
-#include "ui/notice/notice_presenter.h"
-#include "ui/notice/qt_notice.h"
-#include "ui/pages/engine_dialog.h"
 
 using qs::test::GuiFixture;
 

@@ -12,17 +12,17 @@
 #include <set>
 
 #include "crypto/key_derivation.h"
+#include "desktop/notice/notice_presenter.h"
+#include "desktop/notice/qt_notice.h"
 #include "engine/model/device_model.h"
+#include "membership/membership.h"
+#include "page_models/name_checks.h"
 #include "platform/timer.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "security/membership.h"
 #include "sim/sim_config.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/model/field_text.h"
-#include "ui/model/name_checks.h"
-#include "ui/notice/notice_presenter.h"
-#include "ui/notice/qt_notice.h"
 
 using qs::test::GuiFixture;
 

@@ -18,12 +18,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop/desktop_services/file_chooser.h"
+#include "desktop/history/device_history_reader.h"
+#include "desktop/history/rate_history_window.h"
 #include "history/history_store.h"
 #include "protocol/mac_text.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/desktop_services/file_chooser.h"
-#include "ui/history/device_history_reader.h"
-#include "ui/history/rate_history_window.h"
 
 using qs::HistoryPoint;
 using qs::NoticeAnswer;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
+#include "sim/sim_link.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"
 #include "tests/support/fixture.h"

@@ -13,8 +13,8 @@
 
 #include "adapter/adapter_link.h"
 #include "engine/scan_cycle.h"
+#include "membership/membership.h"
 #include "platform/timer.h"
-#include "security/membership.h"
 #include "store/database_file.h"
 #include "tests/integration/membership_fixture.h"
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
-#include "ui/model/field_text.h"
 
 namespace qs {
 namespace {

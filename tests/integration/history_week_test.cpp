@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
 #include "history/history_query.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
+#include "page_models/main_page.h"
 #include "platform/timer.h"
 #include "protocol/mac_text.h"
+#include "sim/sim_link.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
-#include "ui/model/main_page.h"
 
 namespace qs {
 namespace {

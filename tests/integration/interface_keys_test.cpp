@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "adapter/sim_link.h"
 #include "engine/detection.h"
 #include "engine/model/device_model.h"
+#include "sim/sim_link.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"
 #include "tests/support/fixture.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "crypto/key_derivation.h"
 #include "engine/frames.h"
 #include "engine/key_sequences.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
+#include "sim/sim_link.h"
 #include "sim/sim_network.h"
 #include "store/branding_profile.h"
 #include "tests/support/fixture.h"

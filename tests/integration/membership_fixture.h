@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "crypto/key_derivation.h"
 #include "engine/detection.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
-#include "security/progress.h"
+#include "membership/progress.h"
+#include "sim/sim_link.h"
 #include "sim/sim_network.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"

@@ -1,13 +1,13 @@
 // Verifying device passwords and adding devices by password, on a simulated network with a
 // HomePlug 1.0 local device.
-#include "security/membership.h"
+#include "membership/membership.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 
-#include "security/temporary_key.h"
+#include "membership/temporary_key.h"
 #include "tests/integration/membership_fixture.h"
 
 namespace qs::test {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "adapter/sim_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
 #include "platform/timer.h"
+#include "sim/sim_link.h"
 #include "sim/sim_network.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"

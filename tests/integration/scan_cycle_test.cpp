@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/sim_link.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "platform/timer.h"
+#include "sim/sim_link.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"
 #include "tests/support/fixture.h"

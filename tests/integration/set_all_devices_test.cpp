@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "security/membership.h"
+#include "membership/membership.h"
 #include "tests/integration/membership_fixture.h"
 
 namespace qs::test {

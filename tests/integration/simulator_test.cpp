@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "engine/detection.h"
 #include "engine/key_sequences.h"
 #include "engine/model/device_model.h"
 #include "engine/replies.h"
 #include "sim/sim_config.h"
+#include "sim/sim_link.h"
 #include "tests/support/fixture.h"
 
 namespace qs {

@@ -57,6 +57,20 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("circle", result.stderr)
 
+    def test_nested_or_single_file_layer_is_refused(self):
+        cases = {
+            "layer low: low/ |\nlayer inner: low/deep/ | low\nlayer high: high/ | low\n":
+                "low/deep/ (layer inner) lies inside low/ (layer low)",
+            "layer low: low/ |\nlayer high: high/top.h | low\n":
+                "'high/top.h' is not a folder",
+        }
+        for table, message in cases.items():
+            with self.subTest(table=table):
+                self.table.write_text(table)
+                result = run(self.root, self.table)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,8 +7,8 @@
 
 #include "diagnostics/trace_logs.h"
 #include "frontend/process_state.h"
+#include "page_models/device_list.h"
 #include "tests/support/e2e_harness.h"
-#include "ui/model/device_list.h"
 
 namespace qs::test {
 

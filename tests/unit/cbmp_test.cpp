@@ -1,4 +1,4 @@
-#include "ui/picture/cbmp.h"
+#include "picture/cbmp.h"
 
 #include <gtest/gtest.h>
 

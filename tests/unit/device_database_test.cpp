@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/model/device_model.h"
+#include "page_models/device_list_view.h"
 #include "store/branding_profile.h"
 #include "tests/support/fixture.h"
-#include "ui/model/device_list_view.h"
 
 namespace qs {
 namespace {

@@ -1,4 +1,4 @@
-#include "security/network_name.h"
+#include "membership/network_name.h"
 
 #include <gtest/gtest.h>
 

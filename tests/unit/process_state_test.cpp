@@ -9,17 +9,17 @@
 #include "diagnostics/trace_logs.h"
 #include "engine/engine_hooks.h"
 #include "engine/model/device_model.h"
+#include "membership/progress.h"
+#include "page_models/device_list_model_view.h"
+#include "page_models/device_names.h"
+#include "page_models/diagnostics_page.h"
+#include "page_models/main_page_texts.h"
+#include "page_models/quality_grade.h"
 #include "platform/host_facts.h"
 #include "platform/timer.h"
-#include "security/progress.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"
-#include "ui/model/device_list_model_view.h"
-#include "ui/model/device_names.h"
-#include "ui/model/diagnostics_page.h"
-#include "ui/model/main_page_texts.h"
-#include "ui/model/quality_grade.h"
 
 namespace qs {
 namespace {

@@ -1,4 +1,4 @@
-#include "security/progress.h"
+#include "membership/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rate trend of the Main page's optional arrows: the fitted line's rise against the least
 // change that counts, the samples it needs, and the 10 minutes of samples kept per device.
-#include "ui/model/rate_trend.h"
+#include "page_models/rate_trend.h"
 
 #include <gtest/gtest.h>
 

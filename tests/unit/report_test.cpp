@@ -15,7 +15,7 @@
 
 #include "diagnostics/last_seen_text.h"
 #include "engine/model/records.h"
-#include "security/network_name.h"
+#include "membership/network_name.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"

@@ -1,4 +1,4 @@
-#include "security/temporary_key.h"
+#include "membership/temporary_key.h"
 
 #include <gtest/gtest.h>
 

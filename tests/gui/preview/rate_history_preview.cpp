@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "desktop/history/rate_history_window.h"
 #include "history/history_query.h"
-#include "ui/history/rate_history_window.h"
 
 namespace {
 

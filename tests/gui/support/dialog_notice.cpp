@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "ui/pages/engine_dialog.h"
-#include "ui/sheet/property_sheet.h"
+#include "desktop/pages/engine_dialog.h"
+#include "desktop/sheet/property_sheet.h"
 
 namespace qs::test {
 

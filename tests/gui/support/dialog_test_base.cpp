@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "desktop/pages/engine_dialog.h"
 #include "platform/user_notice.h"
-#include "ui/pages/engine_dialog.h"
 
 namespace qs::test {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "desktop/app/desktop_window.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
 #include "tests/gui/support/dialog_notice.h"
 #include "tests/gui/support/gui_fixture.h"
-#include "ui/app/desktop_window.h"
 
 class QTableView;
 

@@ -9,16 +9,16 @@
 #include <filesystem>
 
 #include "adapter/adapter_link.h"
-#include "adapter/sim_link.h"
 #include "diagnostics/trace_logs.h"
 #include "engine/model/records.h"
 #include "frontend/process_state.h"
+#include "page_models/main_page.h"
 #include "platform/timer.h"
 #include "sim/sim_config.h"
+#include "sim/sim_link.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
-#include "ui/model/main_page.h"
 
 namespace qs::test {
 

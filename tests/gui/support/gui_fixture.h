@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "desktop/app/desktop_window.h"
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "sim/sim_network.h"
 #include "tests/support/recording_notice.h"
 #include "tests/support/virtual_clock.h"
-#include "ui/app/desktop_window.h"
 
 class QTableView;
 

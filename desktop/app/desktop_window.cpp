@@ -1,0 +1,29 @@
+#include "desktop/app/desktop_window.h"
+
+#include <QApplication>
+
+#include "desktop/app/desktop_engine.h"
+#include "desktop/app/page_table.h"
+#include "desktop/pages/program_icon.h"
+#include "desktop/text/latin1_text.h"
+#include "protocol/field_text.h"
+#include "store/branding_profile.h"
+
+namespace qs {
+
+DesktopWindow::DesktopWindow(EngineHost::Mode mode, UserNotice* notice)
+    : host_(mode), units_(QApplication::font()) {
+  const BrandingProfile profile = Profile();
+  const PageContext context{host_, units_, profile};
+  sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
+                                           CreatePages(context));
+  sheet_->setWindowIcon(ProgramIcon(256));
+  connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
+  connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] { CloseEngine(host_); });
+  connect(&host_, &EngineHost::stopped, this, &DesktopWindow::finished);
+  OpenEngine(host_, notice);
+}
+
+DesktopWindow::~DesktopWindow() = default;
+
+}  // namespace qs

@@ -1,0 +1,39 @@
+// The desktop program's window and engine put together: the engine host, the pages of the page
+// table in a property sheet, the snapshots flowing to the pages, and the close that saves and
+// ends the engine. The same arrangement runs threaded in the program and inline in tests.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "desktop/engine_host/engine_host.h"
+#include "desktop/sheet/dialog_units.h"
+#include "desktop/sheet/property_sheet.h"
+
+namespace qs {
+
+class UserNotice;
+
+class DesktopWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  // Takes the branding profile as loaded; `notice` is installed on the engine thread (tests
+  // install their own before and pass nullptr).
+  DesktopWindow(EngineHost::Mode mode, UserNotice* notice);
+  ~DesktopWindow() override;
+
+  PropertySheet& Sheet() { return *sheet_; }
+  EngineHost& Host() { return host_; }
+
+ signals:
+  // The sheet was closed and the engine has saved and stopped.
+  void finished();
+
+ private:
+  EngineHost host_;
+  DialogUnits units_;
+  std::unique_ptr<PropertySheet> sheet_;
+};
+
+}  // namespace qs

@@ -1,0 +1,52 @@
+#include "desktop/desktop_services/file_chooser.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "desktop/text/latin1_text.h"
+#include "platform/user_notice.h"
+
+namespace qs {
+
+namespace {
+
+class DialogFileChooser : public FileChooser {
+ public:
+  QString SaveFileName(QWidget* parent, const QStringList& filters,
+                       const QString& defaultSuffix) override {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+  }
+};
+
+FileChooser* g_chooser = nullptr;
+
+}  // namespace
+
+void SetFileChooser(FileChooser* chooser) {
+  g_chooser = chooser;
+}
+
+FileChooser& Chooser() {
+  static DialogFileChooser dialog;
+  return g_chooser != nullptr ? *g_chooser : dialog;
+}
+
+QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
+                          const QString& defaultSuffix) {
+  const QString path = Chooser().SaveFileName(parent, filters, defaultSuffix);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+  const NoticeAnswer answer = Notice().MessageBox(
+      parent,
+      MessageText(QFileInfo(path).fileName()) + " already exists.\nDo you want to replace it?",
+      "Attention!", NoticeIcon::Warning, NoticeButtons::YesNo);
+  return answer == NoticeAnswer::Yes ? path : QString();
+}
+
+}  // namespace qs

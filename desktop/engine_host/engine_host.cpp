@@ -1,0 +1,78 @@
+#include "desktop/engine_host/engine_host.h"
+
+#include <QMetaObject>
+
+#include "desktop/engine_host/qt_timer_service.h"
+#include "desktop/engine_host/snapshot_builder.h"
+#include "platform/timer.h"
+
+namespace qs {
+
+EngineHost::EngineHost(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
+  qRegisterMetaType<qs::SnapshotPtr>("qs::SnapshotPtr");
+  if (mode_ == Mode::Inline) return;
+  thread_.setObjectName("engine");
+  worker_ = new QObject;
+  worker_->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+  connect(&thread_, &QThread::finished, this, &EngineHost::stopped);
+  thread_.start();
+  QMetaObject::invokeMethod(
+      worker_,
+      [this] {
+        timers_ = std::make_unique<QtTimerService>();
+        SetTimerService(timers_.get());
+      },
+      Qt::QueuedConnection);
+}
+
+EngineHost::~EngineHost() {
+  if (mode_ == Mode::Threaded && thread_.isRunning()) {
+    // Only reached when the program ends without Stop (an exception in the window thread).
+    thread_.quit();
+    thread_.wait();
+  }
+}
+
+uint64_t EngineHost::Post(std::function<void()> request) {
+  if (stopping_) return posted_;
+  const uint64_t number = ++posted_;
+  if (mode_ == Mode::Inline) {
+    Run(number, request);
+  } else {
+    QMetaObject::invokeMethod(
+        worker_, [this, number, request = std::move(request)] { Run(number, request); },
+        Qt::QueuedConnection);
+  }
+  return number;
+}
+
+void EngineHost::Run(uint64_t number, const std::function<void()>& request) {
+  request();
+  handled_ = number;
+  Publish();
+}
+
+void EngineHost::Publish() {
+  emit snapshotReady(
+      std::make_shared<const PageSnapshot>(TakePageSnapshot(listView_.Generation(), handled_)));
+}
+
+void EngineHost::Stop(std::function<void()> last) {
+  if (stopping_) return;
+  if (mode_ == Mode::Inline) {
+    last();
+    stopping_ = true;
+    emit stopped();
+    return;
+  }
+  Post([this, last = std::move(last)] {
+    last();
+    SetTimerService(nullptr);
+    timers_.reset();
+    thread_.quit();
+  });
+  stopping_ = true;
+}
+
+}  // namespace qs

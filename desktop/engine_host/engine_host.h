@@ -1,0 +1,65 @@
+// The engine thread. The engine, the database, the profile and the page models are touched only
+// by the requests run here, one after another, exactly as on a single thread; after each request
+// and each refresh of the Main page a snapshot of what the pages show is published to the window
+// thread. The window thread only posts requests and never waits for the engine.
+//
+// Inline mode runs every request at once on the caller's thread (tests drive the engine there on
+// a virtual clock); threaded mode runs them on a thread of their own with the engine's timers on
+// its event loop.
+#pragma once
+
+#include <QObject>
+#include <QThread>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "desktop/engine_host/engine_list_view.h"
+#include "desktop/engine_host/page_snapshot.h"
+
+namespace qs {
+
+class QtTimerService;
+
+class EngineHost : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Mode { Inline, Threaded };
+
+  explicit EngineHost(Mode mode, QObject* parent = nullptr);
+  ~EngineHost() override;
+
+  // Runs `request` on the engine thread after every request posted before it, then publishes a
+  // snapshot. Returns the request's number (1, 2, ...).
+  uint64_t Post(std::function<void()> request);
+  // The number of the last request posted (window thread).
+  uint64_t LastPosted() const { return posted_; }
+
+  // Engine side: takes a snapshot and hands it to the window thread.
+  void Publish();
+  // Engine side: the device list view whose layout the snapshots carry.
+  EngineListView& ListView() { return listView_; }
+
+  // Posts `last`, then ends the engine thread; stopped() follows. Later posts are dropped.
+  void Stop(std::function<void()> last);
+  bool Stopping() const { return stopping_; }
+
+ signals:
+  void snapshotReady(qs::SnapshotPtr snapshot);
+  void stopped();
+
+ private:
+  void Run(uint64_t number, const std::function<void()>& request);
+
+  Mode mode_;
+  QThread thread_;
+  QObject* worker_ = nullptr;               // lives on the engine thread; requests are queued to it
+  std::unique_ptr<QtTimerService> timers_;  // created and destroyed on the engine thread
+  EngineListView listView_;
+  uint64_t posted_ = 0;   // window thread
+  uint64_t handled_ = 0;  // engine thread
+  bool stopping_ = false;
+};
+
+}  // namespace qs

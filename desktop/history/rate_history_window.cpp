@@ -1,0 +1,222 @@
+#include "desktop/history/rate_history_window.h"
+
+#include <QAreaSeries>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPromise>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <memory>
+
+#include "desktop/desktop_services/file_chooser.h"
+#include "desktop/history/history_csv.h"
+#include "desktop/history/history_series.h"
+#include "desktop/text/latin1_text.h"
+#include "platform/user_notice.h"
+
+namespace qs {
+
+namespace {
+
+constexpr int64_t kHourMs = 3600 * 1000;
+constexpr int kDefaultRange = 1;  // the last day
+
+const QColor kRateColour(0x1f, 0x5f, 0xbf);
+const QColor kBandColour(0x1f, 0x5f, 0xbf, 0x60);
+const QColor kFailsColour(0xc0, 0x30, 0x30);
+const QColor kDropsColour(0xe0, 0x90, 0x10);
+
+// Time labels that suit a range: times of day up to a day, the day with it for a week, dates
+// beyond.
+QString TimeFormat(int64_t spanMs) {
+  if (spanMs <= 24 * kHourMs) return QStringLiteral("HH:mm");
+  if (spanMs <= 7 * 24 * kHourMs) return QStringLiteral("ddd HH:mm");
+  return QStringLiteral("d MMM");
+}
+
+// Adds the lines of one kind, the legend showing the first only.
+void AddLines(QChart* chart, const std::vector<std::vector<ChartPoint>>& lines, const char* name,
+              const QString& legend, const QPen& pen, QAbstractAxis* timeAxis,
+              QAbstractAxis* valueAxis) {
+  bool first = true;
+  for (const std::vector<ChartPoint>& line : lines) {
+    auto* series = new QLineSeries;
+    series->setObjectName(QString::fromLatin1(name));
+    series->setName(legend);
+    series->setPen(pen);
+    for (const ChartPoint& point : line) series->append(point.timeMs, point.value);
+    // A lone point between two gaps draws no line; its marker shows it.
+    series->setPointsVisible(line.size() == 1);
+    chart->addSeries(series);
+    series->attachAxis(timeAxis);
+    series->attachAxis(valueAxis);
+    if (!first)
+      for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
+    first = false;
+  }
+}
+
+}  // namespace
+
+const std::array<HistoryRange, 4>& HistoryRanges() {
+  static const std::array<HistoryRange, 4> kRanges = {{
+      {"Last hour", "lastHour", kHourMs},
+      {"Last day", "lastDay", 24 * kHourMs},
+      {"Last week", "lastWeek", 7 * 24 * kHourMs},
+      {"Last 90 days", "last90Days", 90 * 24 * kHourMs},
+  }};
+  return kRanges;
+}
+
+RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText, Source source,
+                                     QWidget* parent)
+    : QWidget(parent, Qt::Window), source_(std::move(source)) {
+  if (!source_.now) source_.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  setWindowTitle(QStringLiteral("Rate history of %1 (%2)").arg(name, macText));
+
+  auto* ranges = new QButtonGroup(this);
+  auto* top = new QHBoxLayout;
+  for (size_t i = 0; i < HistoryRanges().size(); ++i) {
+    auto* button = new QPushButton(QString::fromLatin1(HistoryRanges()[i].label));
+    button->setObjectName(QString::fromLatin1(HistoryRanges()[i].objectName));
+    button->setCheckable(true);
+    ranges->addButton(button, static_cast<int>(i));
+    top->addWidget(button);
+    rangeButtons_[i] = button;
+  }
+  top->addStretch();
+  export_ = new QPushButton(QStringLiteral("Export CSV…"));
+  export_->setObjectName(QStringLiteral("exportCsv"));
+  export_->setEnabled(false);
+  top->addWidget(export_);
+
+  chart_ = new QChart;
+  chart_->legend()->setAlignment(Qt::AlignBottom);
+  timeAxis_ = new QDateTimeAxis;
+  timeAxis_->setTitleText(QStringLiteral("Time"));
+  rateAxis_ = new QValueAxis;
+  rateAxis_->setTitleText(QStringLiteral("Rate (Mbps)"));
+  countAxis_ = new QValueAxis;
+  countAxis_->setTitleText(QStringLiteral("Fails / drops"));
+  countAxis_->setLabelFormat(QStringLiteral("%g"));
+  chart_->addAxis(timeAxis_, Qt::AlignBottom);
+  chart_->addAxis(rateAxis_, Qt::AlignLeft);
+  chart_->addAxis(countAxis_, Qt::AlignRight);
+  auto* view = new QChartView(chart_);
+  view->setObjectName(QStringLiteral("chart"));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(640, 360);
+
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("status"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(view, 1);
+  layout->addWidget(status_);
+
+  connect(ranges, &QButtonGroup::idClicked, this, &RateHistoryWindow::ShowRange);
+  connect(export_, &QPushButton::clicked, this, &RateHistoryWindow::ExportCsv);
+  connect(&answer_, &QFutureWatcher<std::vector<HistoryPoint>>::finished, this,
+          &RateHistoryWindow::Answered);
+  ShowRange(kDefaultRange);
+}
+
+void RateHistoryWindow::ShowRange(int index) {
+  range_ = index;
+  rangeButtons_[static_cast<size_t>(index)]->setChecked(true);
+  untilMs_ = source_.now();
+  sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(index)].spanMs;
+  status_->setText(QStringLiteral("Reading the history…"));
+  export_->setEnabled(false);
+  // A promise the job keeps: dropped unanswered (the engine stopping), it reports cancelled.
+  auto promise = std::make_shared<QPromise<std::vector<HistoryPoint>>>();
+  // Watching the new answer stops watching an older one still on its way.
+  answer_.setFuture(promise->future());
+  source_.run([query = source_.query, promise, since = sinceMs_, until = untilMs_] {
+    promise->start();
+    promise->addResult(query(since, until));
+    promise->finish();
+  });
+}
+
+void RateHistoryWindow::Answered() {
+  const QFuture<std::vector<HistoryPoint>> future = answer_.future();
+  if (future.isCanceled() || future.resultCount() == 0) {
+    status_->setText(QStringLiteral("The history could not be read."));
+    return;
+  }
+  Show(future.result());
+}
+
+void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
+  points_ = points;
+  chart_->removeAllSeries();
+  const HistorySeries series = SeriesFromHistory(points_);
+
+  for (const RateBand& band : series.bands) {
+    auto* area = new QAreaSeries;
+    auto* upper = new QLineSeries(area);
+    auto* lower = new QLineSeries(area);
+    for (const ChartPoint& point : band.high) upper->append(point.timeMs, point.value);
+    for (const ChartPoint& point : band.low) lower->append(point.timeMs, point.value);
+    area->setUpperSeries(upper);
+    area->setLowerSeries(lower);
+    area->setObjectName(QStringLiteral("band"));
+    area->setName(QStringLiteral("Lowest to highest"));
+    area->setBrush(kBandColour);
+    area->setPen(Qt::NoPen);
+    chart_->addSeries(area);
+    area->attachAxis(timeAxis_);
+    area->attachAxis(rateAxis_);
+    if (&band != &series.bands.front())
+      for (QLegendMarker* marker : chart_->legend()->markers(area)) marker->setVisible(false);
+  }
+  AddLines(chart_, series.rate, "rate", QStringLiteral("Rate (Mbps)"), QPen(kRateColour, 2),
+           timeAxis_, rateAxis_);
+  AddLines(chart_, series.fails, "fails", QStringLiteral("Fails"),
+           QPen(kFailsColour, 1, Qt::DashLine), timeAxis_, countAxis_);
+  AddLines(chart_, series.drops, "drops", QStringLiteral("Drops"),
+           QPen(kDropsColour, 1, Qt::DotLine), timeAxis_, countAxis_);
+
+  const int64_t span = untilMs_ - sinceMs_;
+  timeAxis_->setFormat(TimeFormat(span));
+  timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(sinceMs_),
+                      QDateTime::fromMSecsSinceEpoch(untilMs_));
+  rateAxis_->setRange(0, std::max(1.0, series.highestRate * 1.1));
+  rateAxis_->applyNiceNumbers();
+  countAxis_->setRange(0, std::max(4.0, series.highestCount));
+  countAxis_->applyNiceNumbers();
+
+  status_->setText(series.rate.empty()
+                       ? QStringLiteral("Nothing was recorded for this device in this span.")
+                       : QString());
+  export_->setEnabled(!points_.empty());
+}
+
+void RateHistoryWindow::ExportCsv() {
+  const QString path = ChooseFileToWrite(
+      this, {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")},
+      QStringLiteral("csv"));
+  if (path.isEmpty()) return;  // cancelled
+  // Written beside the target and renamed over it, so a failed export leaves an existing file
+  // whole.
+  const std::string text = HistoryCsv(points_);
+  QSaveFile file(path);
+  const auto size = static_cast<qint64>(text.size());
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
+    Notice().MessageBox(this, "The file " + MessageText(path) + " could not be written.",
+                        "Problem Occurred", NoticeIcon::Error, NoticeButtons::Ok);
+}
+
+}  // namespace qs

@@ -1,0 +1,73 @@
+#include "desktop/notice/notice_presenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace qs {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(NoticeIcon icon) {
+  switch (icon) {
+    case NoticeIcon::Information:
+      return QMessageBox::Information;
+    case NoticeIcon::Warning:
+      return QMessageBox::Warning;
+    case NoticeIcon::Error:
+      return QMessageBox::Critical;
+    case NoticeIcon::Question:
+      return QMessageBox::Question;
+    case NoticeIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+NoticeAnswer NoticePresenter::Ask(const NoticeRequest& request) {
+  QMessageBox box(BoxIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                  request.owned ? window_ : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (request.buttons) {
+    case NoticeButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case NoticeButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+    case NoticeButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setEscapeButton(QMessageBox::No);
+      break;
+  }
+  const bool lifted = waitDepth_ > 0;
+  if (lifted) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  if (lifted) QApplication::restoreOverrideCursor();
+  switch (answer) {
+    case QMessageBox::Cancel:
+      return NoticeAnswer::Cancel;
+    case QMessageBox::Yes:
+      return NoticeAnswer::Yes;
+    case QMessageBox::No:
+      return NoticeAnswer::No;
+    default:
+      return NoticeAnswer::Ok;
+  }
+}
+
+void NoticePresenter::ShowWaitCursor() {
+  waitDepth_ += 1;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void NoticePresenter::ShowArrowCursor() {
+  if (waitDepth_ == 0) return;
+  waitDepth_ -= 1;
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace qs

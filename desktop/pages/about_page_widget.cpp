@@ -1,0 +1,56 @@
+#include "desktop/pages/about_page_widget.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "desktop/engine_host/engine_host.h"
+#include "desktop/pages/about_page_template.h"
+#include "desktop/sheet/template_builder.h"
+#include "desktop/text/latin1_text.h"
+#include "page_models/about_page.h"
+#include "platform/shared_files.h"
+#include "protocol/field_text.h"
+
+namespace qs {
+
+AboutPageWidget::AboutPageWidget(PageContext context, QWidget* parent)
+    : SheetPage(parent), context_(std::move(context)) {
+  BuildFromTemplate(AboutPageTemplate(), context_.units, this);
+  autoScan_ = findChild<QCheckBox*>(ControlName(1010));
+  ticked_ = context_.profile.autoScan != 0;
+  connect(autoScan_, &QCheckBox::clicked, this, [this] {
+    lastToggle_ = context_.engine.LastPosted() + 1;
+    context_.engine.Post(ToggleAutoScan);
+  });
+}
+
+void AboutPageWidget::Enter() {
+  if (initialised_) return;
+  initialised_ = true;
+  const BrandingProfile& profile = context_.profile;
+  findChild<QLabel*>(ControlName(1096))->setText(FromLatin1(FieldText(profile.productName)));
+  findChild<QPushButton*>(ControlName(1093))->setText(FromLatin1(FieldText(profile.webAddress)));
+  findChild<QLabel*>(ControlName(1094))->setText(FromLatin1(FieldText(profile.noticeText)));
+  findChild<QLabel*>(ControlName(1097))->setText(QStringLiteral("Released: October 10, 2007"));
+  findChild<QLabel*>(ControlName(1098))->setText(QStringLiteral("1.3"));
+  for (int id : {1096, 1094, 1097, 1098}) WidenToFit(findChild<QLabel*>(ControlName(id)));
+  autoScan_->setChecked(ticked_);
+  picture_.Load(SharedFilePath("cert.bmp"));
+  update();
+}
+
+void AboutPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
+  ticked_ = snapshot.autoScanTicked;
+  // The box keeps the user's click until the engine has taken it.
+  if (initialised_ && lastToggle_ <= snapshot.handledRequest) autoScan_->setChecked(ticked_);
+}
+
+void AboutPageWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const DialogUnits& units = context_.units;
+  picture_.Paint(painter, QPoint(units.ScaleX(500), units.ScaleY(10)), units.ScaleX(1000) / 1000.0);
+}
+
+}  // namespace qs

@@ -1,0 +1,86 @@
+#include "desktop/pages/engine_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+
+#include "desktop/engine_host/engine_host.h"
+#include "desktop/sheet/dialog_units.h"
+#include "desktop/sheet/template_builder.h"
+#include "desktop/text/latin1_text.h"
+
+namespace qs {
+
+EngineDialog::EngineDialog(const PageTemplate& dialogTemplate, const DialogUnits& units,
+                           EngineHost& engine, QWidget* owner)
+    : QDialog(owner), engine_(engine) {
+  setWindowTitle(FromLatin1(dialogTemplate.caption));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowModality(Qt::ApplicationModal);
+  BuildFromTemplate(dialogTemplate, units, this);
+  // A text that breaks into more lines in this font than its template allows grows downwards, so
+  // nothing is cut (the templates leave room below their help texts).
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (!label->wordWrap()) continue;
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) label->resize(label->width(), needed);
+  }
+  if (auto* ok = findChild<QPushButton*>(ControlName(1)))
+    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
+  if (auto* cancel = findChild<QPushButton*>(ControlName(2)))
+    connect(cancel, &QPushButton::clicked, this, &EngineDialog::reject);
+}
+
+void EngineDialog::ShowProgress(const QString& text) {
+  auto* line = findChild<QLabel*>(ControlName(1099));
+  if (line == nullptr) return;
+  line->setText(text);
+  line->repaint();  // at once, also when the engine runs on this thread
+}
+
+void EngineDialog::reject() {
+  if (checking_) return;
+  Cancelled();
+  QDialog::reject();
+}
+
+std::string EngineDialog::EditText(int id) const {
+  std::string bytes;
+  if (const auto* edit = findChild<QLineEdit*>(ControlName(id)))
+    if (!ToLatin1(edit->text(), bytes)) bytes.clear();
+  return bytes;
+}
+
+void EngineDialog::RunCheck(std::function<bool()> check, int passResult) {
+  SetChecking(true);
+  engine_.Post([this, check = std::move(check), passResult] {
+    const bool passed = check();
+    // The dialog cannot end while it checks, so it is still there to take the outcome.
+    QMetaObject::invokeMethod(
+        this, [this, passed, passResult] { CheckEnded(passed, passResult); }, Qt::QueuedConnection);
+  });
+}
+
+void EngineDialog::CheckEnded(bool passed, int passResult) {
+  SetChecking(false);
+  if (passed) {
+    done(passResult);
+    emit checkPassed();
+    return;
+  }
+  if (focused_) focused_->setFocus(Qt::OtherFocusReason);
+}
+
+void EngineDialog::SetChecking(bool checking) {
+  checking_ = checking;
+  if (checking) focused_ = focusWidget();
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control->focusPolicy() != Qt::NoFocus) control->setEnabled(!checking);
+  if (checking)
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
+}
+
+}  // namespace qs

@@ -1,0 +1,448 @@
+#include "desktop/pages/main_page_widget.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "desktop/engine_host/engine_host.h"
+#include "desktop/history/device_history_reader.h"
+#include "desktop/history/rate_history_window.h"
+#include "desktop/pages/add_device_dialog_widget.h"
+#include "desktop/pages/device_table_model.h"
+#include "desktop/pages/main_page_template.h"
+#include "desktop/pages/password_dialog_widget.h"
+#include "desktop/pages/program_icon.h"
+#include "desktop/pages/rename_delegate.h"
+#include "desktop/pages/view_settings.h"
+#include "desktop/sheet/template_builder.h"
+#include "desktop/text/latin1_text.h"
+#include "page_models/add_device_dialog.h"
+#include "page_models/colour_code.h"
+#include "page_models/device_names.h"
+#include "page_models/device_rows.h"
+#include "page_models/device_sort.h"
+#include "page_models/local_device_rows.h"
+#include "page_models/main_page.h"
+#include "page_models/password_dialog.h"
+#include "platform/shared_files.h"
+#include "protocol/mac_text.h"
+#include "store/device_database.h"
+
+namespace qs {
+
+namespace {
+
+constexpr int kLocalTypeWidth = 145;  // template pixels
+constexpr int kLayoutPostDelayMs = 150;
+const QColor kLocalTextColour(0x11, 0x00, 0x88);
+
+// Engine side: selects the device list row showing this MAC text; nothing when no row does.
+void SelectRowOfMacText(const std::string& macText) {
+  const int macColumn = SubItemOf(DeviceColumn::Mac);
+  const std::vector<DeviceRow>& rows = DeviceList().rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (macColumn >= 0 && static_cast<size_t>(macColumn) < rows[i].cells.size() &&
+        rows[i].cells[static_cast<size_t>(macColumn)] == macText) {
+      SelectDeviceRow(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+template <typename T>
+T* Control(QWidget* page, int id) {
+  return page->findChild<T*>(ControlName(id));
+}
+
+}  // namespace
+
+MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
+    : SheetPage(parent), context_(std::move(context)) {
+  const DialogUnits& units = context_.units;
+  BuildFromTemplate(MainPageTemplate(), units, this);
+  devices_ = Control<QTableView>(this, 1062);
+  locals_ = Control<QTableView>(this, 1061);
+  connection_ = Control<QLabel>(this, 1012);
+  scanState_ = Control<QLabel>(this, 1083);
+  networkType_ = Control<QLabel>(this, 1089);
+  deviceCount_ = Control<QLabel>(this, 1090);
+  connect_ = Control<QPushButton>(this, 1067);
+  scan_ = Control<QPushButton>(this, 1068);
+  rename_ = Control<QPushButton>(this, 1088);
+  password_ = Control<QPushButton>(this, 1087);
+  add_ = Control<QPushButton>(this, 1082);
+
+  const BrandingProfile& profile = context_.profile;
+  const int iconSide = profile.iconSize != 0 ? units.ScaleY(profile.iconSize) : 0;
+
+  // The device list.
+  deviceModel_ = new DeviceTableModel(this);
+  const Rgb colour = ColourFromCode(profile.listTextColor);
+  deviceModel_->SetTextColour(QColor(colour.red, colour.green, colour.blue));
+  if (profile.iconSize != 0) {
+    CBmp icon;
+    QIcon image = icon.Load(SharedFilePath("oemDeviceIconHS.bmp"))
+                      ? QIcon(QPixmap::fromImage(icon.Scaled(iconSide)))
+                      : style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    deviceModel_->SetImages({image, image});
+    devices_->setIconSize(QSize(iconSide, iconSide));
+  }
+  devices_->setModel(deviceModel_);
+  devices_->setShowGrid(profile.iconsOff != 0);
+  devices_->verticalHeader()->setDefaultSectionSize(
+      std::max(devices_->fontMetrics().height() + 4, iconSide + 2));
+  devices_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  delegate_ = new RenameDelegate(devices_);
+  devices_->setItemDelegateForColumn(0, delegate_);
+  QHeaderView* header = devices_->horizontalHeader();
+  header->setSectionsMovable(true);
+  header->setSectionsClickable(true);
+  header->setStretchLastSection(false);
+  header->setSortIndicatorShown(false);
+
+  // The local-device list.
+  localModel_ = new QStandardItemModel(0, 2, this);
+  localModel_->setHorizontalHeaderLabels(
+      {QStringLiteral("Device Type"), QStringLiteral("MAC Address")});
+  locals_->setModel(localModel_);
+  locals_->horizontalHeader()->setSectionsClickable(false);
+  locals_->horizontalHeader()->setStretchLastSection(true);
+  locals_->setColumnWidth(0, units.ScaleX(kLocalTypeWidth));
+  if (iconSide != 0) {
+    localIcon_ = ProgramIcon(iconSide);
+    locals_->setIconSize(QSize(iconSide, iconSide));
+    locals_->verticalHeader()->setDefaultSectionSize(
+        std::max(locals_->fontMetrics().height() + 4, iconSide + 2));
+  }
+
+  picture_.Load(SharedFilePath("cert.bmp"));
+
+  connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
+  connect(connect_, &QPushButton::clicked, this, &MainPageWidget::Connect);
+  connect(rename_, &QPushButton::clicked, this, &MainPageWidget::StartRenameByButton);
+  connect(password_, &QPushButton::clicked, this, &MainPageWidget::OpenPasswordDialog);
+  connect(add_, &QPushButton::clicked, this, &MainPageWidget::OpenAddDialog);
+  connect(devices_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { PostSelection(current); });
+  connect(header, &QHeaderView::sectionClicked, this, &MainPageWidget::PostSort);
+  deviceMenu_ = new QMenu(this);
+  deviceMenu_->setObjectName(QStringLiteral("deviceMenu"));
+  historyAction_ = deviceMenu_->addAction(QStringLiteral("Rate history…"));
+  historyAction_->setObjectName(QStringLiteral("rateHistory"));
+  connect(historyAction_, &QAction::triggered, this, [this] { OpenHistory(menuRow_); });
+  QAction* trend = deviceMenu_->addAction(QStringLiteral("Show Rate Trend"));
+  trend->setObjectName(QStringLiteral("rateTrend"));
+  trend->setCheckable(true);
+  trend->setChecked(RateTrendShown());
+  deviceModel_->SetTrendShown(trend->isChecked());
+  connect(trend, &QAction::toggled, this, [this](bool shown) {
+    SetRateTrendShown(shown);
+    deviceModel_->SetTrendShown(shown);
+  });
+  devices_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(devices_, &QWidget::customContextMenuRequested, this, &MainPageWidget::ShowDeviceMenu);
+  connect(devices_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenHistory(index.row()); });
+  auto layoutChanged = [this] {
+    if (applying_ || layoutPending_) return;
+    layoutPending_ = true;
+    QTimer::singleShot(kLayoutPostDelayMs, this, [this] {
+      layoutPending_ = false;
+      PostLayout();
+    });
+  };
+  connect(header, &QHeaderView::sectionMoved, this, layoutChanged);
+  connect(header, &QHeaderView::sectionResized, this, layoutChanged);
+  connect(delegate_, &RenameDelegate::editStarted, this, &MainPageWidget::EditStarted);
+  connect(delegate_, &RenameDelegate::textCommitted, this, [this](const QString& text) {
+    std::string bytes;
+    // A name Latin-1 cannot hold is refused like an empty one: "Please enter another name."
+    committed_ = ToLatin1(text, bytes) ? bytes : std::string();
+  });
+  connect(delegate_, &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) { EditClosed(hint); });
+}
+
+void MainPageWidget::Enter() {
+  PostOperation(ActivateMainPage);
+}
+
+void MainPageWidget::Leave() {
+  context_.engine.Post(LeaveMainPage);
+}
+
+void MainPageWidget::DefaultAction() {
+  if (scan_->isEnabled()) Scan();
+}
+
+void MainPageWidget::Scan() {
+  PostOperation([] { StartScan(); });
+}
+
+void MainPageWidget::PostOperation(std::function<void()> operation) {
+  // Numbered before posting: an inline engine publishes before Post returns.
+  lastOperation_ = context_.engine.LastPosted() + 1;
+  SetBusy(true);
+  context_.engine.Post(std::move(operation));
+}
+
+void MainPageWidget::Connect() {
+  const QModelIndexList selected = locals_->selectionModel()->selectedRows();
+  const int row = selected.isEmpty() ? -1 : selected.first().row();
+  PostOperation([row] {
+    SelectLocalAdapter(row);
+    StartScan();
+  });
+}
+
+void MainPageWidget::StartRenameByButton() {
+  // Read before the focus moves: a list taking the focus makes its first row current.
+  const QModelIndexList selected = devices_->selectionModel()->selectedRows();
+  devices_->setFocus();
+  if (selected.isEmpty()) return;
+  devices_->edit(deviceModel_->index(selected.first().row(), 0));
+}
+
+// The page stands for its dialogs on the engine thread, as the owner of their messages and as the
+// progress window; ShowProgress hands the progress texts on to the open dialog.
+void MainPageWidget::OpenPasswordDialog() {
+  auto state = std::make_shared<PasswordDialogState>();
+  PostOperation([this, state] {
+    if (!OpenSetDevicePassword(this, *state)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, label = FromLatin1(state->deviceLabel),
+         password = FromLatin1(state->password)] { ShowPasswordDialog(state, label, password); },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainPageWidget::ShowPasswordDialog(const std::shared_ptr<PasswordDialogState>& state,
+                                        const QString& label, const QString& password) {
+  auto* dialog =
+      new PasswordDialogWidget(context_.units, context_.engine, state, label, password, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog_ = dialog;
+  dialog->open();
+}
+
+void MainPageWidget::OpenAddDialog() {
+  auto state = std::make_shared<AddDialogState>();
+  auto* dialog = new AddDeviceDialogWidget(context_.units, context_.engine, state, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &EngineDialog::checkPassed, this,
+          [this, state] { PostOperation([this, state] { AddCheckedDevice(this, *state); }); });
+  dialog_ = dialog;
+  dialog->open();
+}
+
+void MainPageWidget::ShowDeviceMenu(const QPoint& position) {
+  const QModelIndex index = devices_->indexAt(position);
+  menuRow_ = index.isValid() ? index.row() : -1;
+  historyAction_->setEnabled(index.isValid());
+  deviceMenu_->popup(devices_->viewport()->mapToGlobal(position));
+}
+
+// The device's history window, read on the engine thread where the history store lives; a
+// second request for the same device raises the window already open.
+void MainPageWidget::OpenHistory(int row) {
+  if (row < 0 || row >= deviceModel_->rowCount()) return;
+  const DeviceRowSnapshot& shown = deviceModel_->Row(row);
+  QPointer<RateHistoryWindow>& open = historyWindows_[shown.macText];
+  if (open) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  MacAddress mac{};
+  if (!ParseMacText(shown.macText, mac.data())) return;
+  EngineHost& engine = context_.engine;
+  RateHistoryWindow::Source source{
+      [mac](int64_t sinceMs, int64_t untilMs) { return ReadDeviceHistory(mac, sinceMs, untilMs); },
+      [&engine](std::function<void()> job) { engine.Post(std::move(job)); },
+      {}};
+  const QString name = shown.cells.empty() ? QString() : FromLatin1(shown.cells[0]);
+  open = new RateHistoryWindow(name, FromLatin1(shown.macText), std::move(source), this);
+  open->setAttribute(Qt::WA_DeleteOnClose);
+  open->show();
+}
+
+void MainPageWidget::ShowProgress(const QString& text) {
+  if (dialog_) dialog_->ShowProgress(text);
+}
+
+void MainPageWidget::PostSelection(const QModelIndex& current) {
+  if (applying_ || !current.isValid()) return;
+  const std::string macText = deviceModel_->Row(current.row()).macText;
+  lastSelection_ = context_.engine.LastPosted() + 1;
+  context_.engine.Post([macText] { SelectRowOfMacText(macText); });
+}
+
+void MainPageWidget::PostSort(int logicalIndex) {
+  context_.engine.Post([logicalIndex] { SortToggle(logicalIndex); });
+}
+
+void MainPageWidget::PostLayout() {
+  const QHeaderView* header = devices_->horizontalHeader();
+  const int columns = deviceModel_->columnCount();
+  int32_t order[5] = {0, 1, 2, 3, 4};
+  int32_t widths[5] = {-2, -2, -2, -2, -2};
+  for (int i = 0; i < columns && i < 5; ++i) {
+    order[i] = header->logicalIndex(i);
+    widths[i] = context_.units.UnscaleX(header->sectionSize(i));
+  }
+  EngineHost& engine = context_.engine;
+  engine.Post([&engine, order = std::to_array(order), widths = std::to_array(widths)] {
+    engine.ListView().TakeWindowLayout(order.data(), widths.data());
+  });
+}
+
+void MainPageWidget::EditStarted(const QModelIndex& index) {
+  editing_ = true;
+  committed_.reset();
+  const std::string macText = deviceModel_->Row(index.row()).macText;
+  lastSelection_ = context_.engine.LastPosted() + 1;
+  context_.engine.Post([macText] {
+    SelectRowOfMacText(macText);
+    BeginRename();
+  });
+}
+
+void MainPageWidget::EditClosed(QAbstractItemDelegate::EndEditHint hint) {
+  editing_ = false;
+  const bool cancelled = hint == QAbstractItemDelegate::RevertModelCache || !committed_;
+  const std::string text = committed_.value_or(std::string());
+  committed_.reset();
+  // What arrived during the edit first, then the rename's own outcome.
+  if (held_) {
+    const std::shared_ptr<const PageSnapshot> held = std::move(held_);
+    held_.reset();
+    ApplyNow(*held);
+  }
+  context_.engine.Post([text, cancelled] { EndRename(text, cancelled); });
+}
+
+void MainPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
+  if (editing_) {
+    // Rows are neither rebuilt nor reordered under an open editor; the newest state follows.
+    held_ = std::make_shared<const PageSnapshot>(snapshot);
+    return;
+  }
+  ApplyNow(snapshot);
+}
+
+void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
+  applying_ = true;
+  const std::pair<QLabel*, const std::string*> labels[] = {
+      {connection_, &snapshot.labels.connection},
+      {scanState_, &snapshot.labels.scanState},
+      {networkType_, &snapshot.labels.networkType},
+      {deviceCount_, &snapshot.labels.deviceCount}};
+  for (const auto& [label, text] : labels) {
+    const QString shown = FromLatin1(*text);
+    if (label->text() == shown) continue;
+    label->setText(shown);
+    WidenToFit(label);
+  }
+  ApplyLocalRows(snapshot);
+  const int columnsBefore = deviceModel_->columnCount();
+  deviceModel_->Apply(snapshot.columnHeaders, snapshot.rows, snapshot.rateColumn);
+  if (snapshot.layout.generation != layoutGeneration_ ||
+      columnsBefore != deviceModel_->columnCount()) {
+    layoutGeneration_ = snapshot.layout.generation;
+    ApplyLayout(snapshot.layout, deviceModel_->columnCount());
+  }
+  ApplySelection(snapshot);
+  SetBusy(lastOperation_ > snapshot.handledRequest);
+  applying_ = false;
+}
+
+void MainPageWidget::ApplyLocalRows(const PageSnapshot& snapshot) {
+  const bool sameRows = snapshot.localRows.size() == shownLocalRows_.size() &&
+                        std::equal(snapshot.localRows.begin(), snapshot.localRows.end(),
+                                   shownLocalRows_.begin(), [](const auto& a, const auto& b) {
+                                     return a.position == b.position && a.kindText == b.kindText &&
+                                            a.macText == b.macText;
+                                   });
+  if (sameRows && snapshot.localSelectedRow == shownLocalSelection_) return;
+  shownLocalRows_ = snapshot.localRows;
+  shownLocalSelection_ = snapshot.localSelectedRow;
+  localModel_->removeRows(0, localModel_->rowCount());
+  for (const LocalDeviceRow& row : snapshot.localRows) {
+    auto* kind = new QStandardItem(FromLatin1(row.kindText));
+    auto* mac = new QStandardItem(FromLatin1(row.macText));
+    for (QStandardItem* item : {kind, mac}) {
+      item->setForeground(kLocalTextColour);
+      item->setEditable(false);
+    }
+    if (!localIcon_.isNull()) kind->setIcon(localIcon_);
+    localModel_->appendRow({kind, mac});
+  }
+  if (snapshot.localSelectedRow >= 0 && snapshot.localSelectedRow < localModel_->rowCount()) {
+    const QModelIndex index = localModel_->index(snapshot.localSelectedRow, 0);
+    locals_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+}
+
+void MainPageWidget::ApplySelection(const PageSnapshot& snapshot) {
+  // A selection the user made that the engine has not taken yet stays as it is.
+  if (lastSelection_ > snapshot.handledRequest) return;
+  QItemSelectionModel* selection = devices_->selectionModel();
+  for (size_t i = 0; i < snapshot.rows.size(); ++i) {
+    if (!snapshot.rows[i].selected) continue;
+    const QModelIndex index = deviceModel_->index(static_cast<int>(i), 0);
+    if (!selection->isRowSelected(index.row()) || selection->currentIndex().row() != index.row())
+      selection->setCurrentIndex(index,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return;
+  }
+  if (selection->hasSelection()) selection->clear();
+}
+
+void MainPageWidget::ApplyLayout(const ColumnLayoutSnapshot& layout, int columns) {
+  QHeaderView* header = devices_->horizontalHeader();
+  for (int position = 0; position < columns && position < 5; ++position) {
+    const int logical = layout.order[position];
+    if (logical < 0 || logical >= columns) continue;
+    const int from = header->visualIndex(logical);
+    if (from != position) header->moveSection(from, position);
+  }
+  for (int column = 0; column < columns && column < 5; ++column) {
+    const int32_t width = layout.widths[column];
+    if (width == -1) {
+      devices_->resizeColumnToContents(column);
+    } else if (width == -2) {
+      const QString text =
+          deviceModel_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      header->resizeSection(column, header->fontMetrics().horizontalAdvance(text) +
+                                        2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8);
+    } else {
+      header->resizeSection(column, context_.units.ScaleX(width));
+    }
+  }
+}
+
+void MainPageWidget::SetBusy(bool busy) {
+  connect_->setEnabled(!busy);
+  scan_->setEnabled(!busy);
+  rename_->setEnabled(!busy);
+  password_->setEnabled(!busy);
+  add_->setEnabled(!busy);
+  if (busy)
+    window()->setCursor(Qt::WaitCursor);
+  else
+    window()->unsetCursor();
+}
+
+void MainPageWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const DialogUnits& units = context_.units;
+  picture_.Paint(painter, QPoint(units.ScaleX(510), units.ScaleY(36)), units.ScaleX(1000) / 1000.0);
+}
+
+}  // namespace qs

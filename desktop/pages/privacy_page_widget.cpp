@@ -1,0 +1,94 @@
+#include "desktop/pages/privacy_page_widget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "desktop/engine_host/engine_host.h"
+#include "desktop/pages/privacy_page_template.h"
+#include "desktop/sheet/control_focus.h"
+#include "desktop/sheet/template_builder.h"
+#include "desktop/text/latin1_text.h"
+
+namespace qs {
+
+namespace {
+
+// Stands for a typed character Latin-1 cannot carry; the network-name rule refuses it.
+constexpr char kUnrepresentable = '\x80';
+
+template <typename T>
+T* Control(QWidget* page, int id) {
+  return page->findChild<T*>(ControlName(id));
+}
+
+}  // namespace
+
+PrivacyPageWidget::PrivacyPageWidget(PageContext context, QWidget* parent)
+    : SheetPage(parent), context_(std::move(context)) {
+  BuildFromTemplate(PrivacyPageTemplate(), context_.units, this);
+  name_ = Control<QLineEdit>(this, 1028);
+  useDefault_ = Control<QPushButton>(this, 1062);
+  setLocal_ = Control<QPushButton>(this, 1080);
+  setAll_ = Control<QPushButton>(this, 1081);
+  progress_ = Control<QLabel>(this, 1099);
+  connect(useDefault_, &QPushButton::clicked, this, &PrivacyPageWidget::UseDefault);
+  connect(setLocal_, &QPushButton::clicked, this,
+          [this] { Place(PrivacyTarget::LocalDeviceOnly); });
+  connect(setAll_, &QPushButton::clicked, this, [this] { Place(PrivacyTarget::AllDevices); });
+}
+
+void PrivacyPageWidget::Enter() {
+  FocusControl(this, 1028);
+  fillSelected_ = false;
+  // Numbered before posting: an inline engine publishes before Post returns.
+  fillRequest_ = context_.engine.LastPosted() + 1;
+  context_.engine.Post([] { NetworkNameForEdit(); });
+}
+
+void PrivacyPageWidget::UseDefault() {
+  fillSelected_ = true;
+  fillRequest_ = context_.engine.LastPosted() + 1;
+  context_.engine.Post([] { UseDefaultNetworkName(); });
+  FocusControl(this, 1028);
+}
+
+void PrivacyPageWidget::Place(PrivacyTarget target) {
+  if (busy_) return;
+  const std::string typed = ToLatin1Marked(name_->text(), kUnrepresentable);
+  const NoticeOwner page = static_cast<const SheetPage*>(this);
+  lastOperation_ = context_.engine.LastPosted() + 1;
+  SetBusy(true);
+  context_.engine.Post([page, typed, target] { PlaceOnNetwork(page, typed, target); });
+}
+
+void PrivacyPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
+  if (fillRequest_ != 0 && fillRequest_ <= snapshot.handledRequest) {
+    fillRequest_ = 0;
+    const QString name = FromLatin1(snapshot.networkName);
+    if (fillSelected_)
+      SetControlTextSelected(this, 1028, name);
+    else
+      name_->setText(name);
+  }
+  if (busy_ && lastOperation_ <= snapshot.handledRequest) SetBusy(false);
+}
+
+void PrivacyPageWidget::ShowProgress(const QString& text) {
+  if (busy_) progress_->setText(text);
+}
+
+void PrivacyPageWidget::SetBusy(bool busy) {
+  busy_ = busy;
+  for (QPushButton* button : {useDefault_, setLocal_, setAll_}) button->setEnabled(!busy);
+  name_->setReadOnly(busy);
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+    progress_->clear();
+    if (isVisible()) FocusControl(this, 1028);
+  }
+}
+
+}  // namespace qs

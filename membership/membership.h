@@ -1,0 +1,38 @@
+// The user-level network membership operations: the local device alone on a network, every known
+// device on it, checking a device password and adding a device by its password. Each shows its own
+// result message through Notice() and the wait cursor while it runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "membership/device_key.h"
+#include "platform/user_notice.h"
+
+namespace qs {
+
+inline constexpr char kNoDeviceAddedText[] =
+    "No Devices could be added to your network.\nOnly the local device is on it now.";
+
+// Puts the local device alone on the network of `networkName`. Non-zero on success.
+int SetLocalNetwork(NoticeOwner owner, const char* networkName);
+
+// Puts every database entry's device whose password works, then the local device, on the network
+// of `networkName` (already stored as the selected network name by the caller). Says whether all,
+// some or none of the entries' devices were added. Returns the result of the last per-device
+// attempt, 0 when none was made.
+int SetAllDevices(NoticeOwner owner, const char* networkName);
+
+// With `mac`, verifies `password` on that device; with nullptr, adds the device the password
+// belongs to under `name`. On success the entry is recorded in the database and `password` holds
+// the spelling that worked. 1 on success, else 0. An add into a full database is refused before
+// anything is sent, with the full-list message.
+int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password,
+                      const uint8_t* mac);
+
+// Probes the device of `credentials` up to five times, then verifies its password. 1 verified
+// (the credentials' password then holds the spelling that worked), 0 wrong password, -1 when the
+// device never answered (nothing was changed).
+int DetectAndVerifyDevice(NoticeOwner owner, DeviceCredentials& credentials);
+
+}  // namespace qs

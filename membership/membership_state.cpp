@@ -1,0 +1,10 @@
+#include "membership/membership_state.h"
+
+namespace qs {
+
+MembershipState& Membership() {
+  static MembershipState state;
+  return state;
+}
+
+}  // namespace qs

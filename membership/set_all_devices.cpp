@@ -1,0 +1,66 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/model/device_model.h"
+#include "membership/local_key.h"
+#include "membership/membership.h"
+#include "membership/network_name.h"
+#include "membership/progress.h"
+#include "store/device_database.h"
+
+namespace qs {
+
+int SetAllDevices(NoticeOwner owner, const char* networkName) {
+  Notice().WaitCursor();
+  int lastResult = 0;
+  if (CheckNetworkName(networkName) == 0) {
+    Notice().MessageBox(owner,
+                        "The Network Name Entered is Invalid.\nPlease Enter a Network Name between "
+                        "4 and 24 characters",
+                        "Invalid Entry", NoticeIcon::Error, NoticeButtons::Ok);
+    Notice().ArrowCursor();
+    return lastResult;
+  }
+
+  DeviceDatabase& database = Database();
+  const int count = std::clamp(database.count, 0, kEntryCapacity);
+  int done = 0;
+  for (int i = 0; i < count; ++i) {
+    DeviceEntry& entry = database.entries[i];
+    ShowDeviceProgress(i + 1, count,
+                       std::string(entry.name, strnlen(entry.name, sizeof entry.name)), entry.mac);
+    DeviceCredentials credentials{};
+    char stored[sizeof entry.password + 1] = {};
+    std::memcpy(stored, entry.password, sizeof entry.password);
+    SetCredentialsPassword(credentials, stored);
+    std::memcpy(credentials.mac, entry.mac, 6);
+    if (MacEqual(credentials.mac, SelectedTable().localMac)) {
+      ++done;
+      continue;
+    }
+    lastResult = SetDeviceKey(credentials, networkName, false) ? 1 : 0;
+    if (lastResult != 0) {
+      std::memset(entry.network, 0, sizeof entry.network);
+      std::strncpy(entry.network, networkName, sizeof entry.network - 1);
+      ++done;
+    }
+  }
+
+  ReapplyNetworkKey();
+
+  if (done == count)
+    Notice().MessageBox(owner, "Devices were all added to your network.", "Success",
+                        NoticeIcon::Information, NoticeButtons::Ok);
+  else if (done > 0)
+    Notice().MessageBox(owner, "Some Devices could not be added to your network.", "Attention!",
+                        NoticeIcon::Warning, NoticeButtons::Ok);
+  else
+    // The local device is on the new network now, without any of the others: say so.
+    Notice().MessageBox(owner, kNoDeviceAddedText, "Attention!", NoticeIcon::Warning,
+                        NoticeButtons::Ok);
+  Notice().ArrowCursor();
+  return lastResult;
+}
+
+}  // namespace qs

@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "crypto/key_derivation.h"
+#include "membership/local_key.h"
+#include "membership/membership.h"
+#include "membership/network_name.h"
+
+namespace qs {
+
+int SetLocalNetwork(NoticeOwner owner, const char* networkName) {
+  Notice().WaitCursor();
+  const NetworkKey key = KeyOf(networkName);
+  bool applied = ApplyLocalKey(key.data());
+  if (applied) {
+    // The name of a private network is its password: the confirmation shows it masked.
+    char text[128];
+    std::snprintf(text, sizeof text, "%s to '%s'", "Local network set",
+                  MaskedNetworkText(networkName).c_str());
+    Notice().MessageBox(owner, text, "Success", NoticeIcon::Information, NoticeButtons::Ok);
+  } else {
+    Notice().MessageBox(owner, "Unable to complete the command.", "Problem Occurred",
+                        NoticeIcon::Error, NoticeButtons::Ok);
+  }
+  Notice().ArrowCursor();
+  return applied ? 1 : 0;
+}
+
+}  // namespace qs

@@ -1,0 +1,69 @@
+#include "page_models/add_device_dialog.h"
+
+#include "engine/model/device_model.h"
+#include "membership/membership.h"
+#include "page_models/device_list_view.h"
+#include "page_models/device_rows.h"
+#include "page_models/device_sync.h"
+#include "page_models/name_checks.h"
+#include "page_models/password_dialog.h"
+#include "store/device_database.h"
+
+namespace qs {
+
+namespace {
+constexpr size_t kStoredNameMax = 31;
+
+void AskFor(NoticeOwner owner, const char* text) {
+  Notice().MessageBox(owner, text, "Attention!", NoticeIcon::Warning, NoticeButtons::Ok);
+}
+}  // namespace
+
+void OpenAddDevice(AddDialogState& state) {
+  state = AddDialogState{};
+  state.scanToken = SetScanningEnabled(0);
+}
+
+bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
+                    const std::string& typedPassword) {
+  const std::string name = typedName.substr(0, kAddNameEditLimit);
+  if (name.empty()) {
+    AskFor(dialog, "Please enter another name.");
+    return false;
+  }
+  // Compared as it will be stored, so two entries never share a stored name.
+  const std::string stored = name.substr(0, kStoredNameMax);
+  if (FindEntryByName(stored.c_str()) != 0) {
+    AskFor(nullptr, "Please enter another name.");
+    return false;
+  }
+  const std::string password = typedPassword.substr(0, kPasswordEditLimit);
+  if (password == kAddPasswordPlaceholder) {
+    AskFor(dialog, "Please enter a Password.");
+    return false;
+  }
+  if (!CheckDevicePassword(password)) return false;
+  state.name = stored;
+  state.password = password;
+  SetScanningEnabled(state.scanToken);
+  return true;
+}
+
+int AddCheckedDevice(NoticeOwner owner, AddDialogState& state) {
+  state.result = VerifyOrAddDevice(owner, state.name.c_str(), state.password, nullptr);
+  if (state.result != 0) {
+    SaveDatabase();
+    if (FindEntryByName(state.name.c_str()) != 0) {
+      DeleteAllDeviceRows();
+      if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
+    }
+    SyncDeviceList();
+  }
+  return state.result;
+}
+
+void CancelAddDevice(AddDialogState& state) {
+  SetScanningEnabled(state.scanToken);
+}
+
+}  // namespace qs

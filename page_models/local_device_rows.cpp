@@ -1,0 +1,56 @@
+#include "page_models/local_device_rows.h"
+
+#include "engine/model/records.h"
+#include "page_models/kind_text.h"
+#include "page_models/main_page_texts.h"
+#include "page_models/page_models.h"
+#include "protocol/mac_text.h"
+
+namespace qs {
+
+std::vector<LocalDeviceRow> LocalDeviceRows() {
+  std::vector<LocalDeviceRow> rows;
+  EngineState& engine = Engine();
+  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
+    const LocalAdapter& adapter = engine.adapters[i];
+    if (adapter.localPresent == 0) continue;
+    rows.push_back(LocalDeviceRow{i, KindText(i), MacText(adapter.localMac)});
+  }
+  return rows;
+}
+
+const std::vector<LocalDeviceRow>& LocalDeviceList() {
+  return Pages().main.localList;
+}
+void FillLocalDeviceList() {
+  Pages().main.localList = LocalDeviceRows();
+}
+
+int SelectedLocalRow() {
+  return Pages().main.selectedLocalRow;
+}
+
+int LocalListSelectedRow() {
+  const MainPageModel& page = Pages().main;
+  return page.selectedLocalRow < static_cast<int>(page.localList.size()) ? page.selectedLocalRow
+                                                                         : -1;
+}
+
+void SelectLocalAdapter(int row) {
+  const int n = row < 0 ? 0 : row;
+  Pages().main.selectedLocalRow = n;
+  EngineState& engine = Engine();
+  int counted = 0;
+  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
+    if (engine.adapters[i].localPresent == 0) continue;
+    if (counted == n) {
+      engine.selectedAdapter = i;
+      engine.highSpeed = engine.tables[i].localKind == kKindHighSpeed ? 1 : 0;
+      break;
+    }
+    ++counted;
+  }
+  UpdateConnectionText();
+}
+
+}  // namespace qs

@@ -1,0 +1,10 @@
+#include "page_models/page_models.h"
+
+namespace qs {
+
+PageModels& Pages() {
+  static PageModels models;
+  return models;
+}
+
+}  // namespace qs

@@ -1,0 +1,63 @@
+#include "page_models/password_dialog.h"
+
+#include <cstring>
+
+#include "engine/model/device_model.h"
+#include "membership/membership.h"
+#include "membership/progress.h"
+#include "page_models/device_names.h"
+#include "page_models/device_password.h"
+#include "page_models/device_rows.h"
+#include "page_models/name_checks.h"
+#include "protocol/field_text.h"
+#include "store/device_database.h"
+
+namespace qs {
+
+bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
+  std::string macText;
+  const int row = GetSelectedMacText(macText);
+  const int entry = row != 0 ? FindEntryByMacText(macText.c_str()) : 0;
+  if (entry == 0) {
+    Notice().MessageBox(dialog, "Please select a device first by clicking on it.", "Attention!",
+                        NoticeIcon::Warning, NoticeButtons::Ok);
+    return false;
+  }
+  state = PasswordDialogState{};
+  state.entry = entry;
+  SetCurrentDatabaseEntry(entry);
+  std::string name;
+  GetSelectedName(name);
+  state.deviceLabel = name + "  (" + macText + ")";
+  state.password = PreparePasswordForDisplay(entry);
+  state.scanToken = SetScanningEnabled(0);
+  return true;
+}
+
+bool ConfirmSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state,
+                              const std::string& typed) {
+  const std::string password = typed.substr(0, kPasswordEditLimit);
+  if (!CheckDevicePassword(password)) return false;
+  DeviceEntry& entry = Database().entries[state.entry - 1];
+  SetFieldText(entry.password, password);
+
+  DeviceCredentials credentials{};
+  SetCredentialsPassword(credentials, password.c_str());
+  std::memcpy(credentials.mac, entry.mac, 6);
+  SetProgressWindow(dialog);
+  AdvanceProgress(0);
+  state.result = DetectAndVerifyDevice(dialog, credentials);
+  SetProgressWindow(nullptr);
+
+  RecordPasswordOutcome(state.entry, state.result, password, credentials.password);
+  SaveDatabase();
+  SetSelectedPasswordCell(FieldText(entry.password));
+  SetScanningEnabled(state.scanToken);
+  return true;
+}
+
+void CancelSetDevicePassword(PasswordDialogState& state) {
+  SetScanningEnabled(state.scanToken);
+}
+
+}  // namespace qs
