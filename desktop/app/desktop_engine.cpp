@@ -26,11 +26,11 @@ struct DesktopHistory {
   HistoryRecorder recorder;
   HistoryStore reader;
 
-  // The device's points; none while the file cannot be read (it is opened again next time).
-  std::vector<HistoryPoint> Read(const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
+  // The device's points; nothing while the file cannot be read (it is opened again next time).
+  DevicePoints Read(const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
     if (!reader.IsOpen() &&
         reader.Open(kHistoryFileName, HistoryStore::Access::ReadOnly) != HistoryProblem::None)
-      return {};
+      return std::nullopt;
     // What the recorder queued so far is in the file before it is read.
     recorder.Flush();
     return QueryDeviceHistory(reader, device, sinceMs, untilMs);

@@ -38,19 +38,30 @@ uint64_t EngineHost::Post(std::function<void()> request) {
   if (stopping_) return posted_;
   const uint64_t number = ++posted_;
   if (mode_ == Mode::Inline) {
-    Run(number, request);
+    Handle(number, request);
   } else {
     QMetaObject::invokeMethod(
-        worker_, [this, number, request = std::move(request)] { Run(number, request); },
+        worker_, [this, number, request = std::move(request)] { Handle(number, request); },
         Qt::QueuedConnection);
   }
   return number;
 }
 
-void EngineHost::Run(uint64_t number, const std::function<void()>& request) {
+void EngineHost::Handle(uint64_t number, const std::function<void()>& request) {
   request();
   handled_ = number;
   Publish();
+}
+
+void EngineHost::Answer(QPointer<const QObject> context, std::function<void()> callback) {
+  // The host lives on the window thread and outlives the engine thread; an inline engine's
+  // answers wait for the window thread's event loop as well, so both modes answer alike.
+  QMetaObject::invokeMethod(
+      this,
+      [context = std::move(context), callback = std::move(callback)] {
+        if (context) callback();
+      },
+      Qt::QueuedConnection);
 }
 
 void EngineHost::Publish() {

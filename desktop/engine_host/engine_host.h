@@ -3,16 +3,24 @@
 // and each refresh of the Main page a snapshot of what the pages show is published to the window
 // thread. The window thread only posts requests and never waits for the engine.
 //
+// An engine result reaches a widget one way only, through Run: the job runs on the engine thread,
+// its answer is queued to the window thread and handed to the callback there, and only while the
+// widget named as the context still exists. Whether it does is asked on the window thread, where
+// widgets are destroyed, so a window closed while its job runs never hears of the job again.
+//
 // Inline mode runs every request at once on the caller's thread (tests drive the engine there on
 // a virtual clock); threaded mode runs them on a thread of their own with the engine's timers on
 // its event loop.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "desktop/engine_host/engine_list_view.h"
 #include "desktop/engine_host/page_snapshot.h"
@@ -33,6 +41,20 @@ class EngineHost : public QObject {
   // Runs `request` on the engine thread after every request posted before it, then publishes a
   // snapshot. Returns the request's number (1, 2, ...).
   uint64_t Post(std::function<void()> request);
+  // Runs `job` on the engine thread like a request, then `done` with its result (or with nothing
+  // for a job that returns nothing) on the window thread, unless `context` is gone by then.
+  template <typename Job, typename Done>
+  uint64_t Run(Job job, const QObject* context, Done done) {
+    return Post([this, job = std::move(job), context = QPointer<const QObject>(context),
+                 done = std::move(done)]() mutable {
+      if constexpr (std::is_void_v<std::invoke_result_t<Job&>>) {
+        job();
+        Answer(context, [done] { done(); });
+      } else {
+        Answer(context, [done, result = job()] { done(result); });
+      }
+    });
+  }
   // The number of the last request posted (window thread).
   uint64_t LastPosted() const { return posted_; }
 
@@ -50,7 +72,9 @@ class EngineHost : public QObject {
   void stopped();
 
  private:
-  void Run(uint64_t number, const std::function<void()>& request);
+  void Handle(uint64_t number, const std::function<void()>& request);
+  // Engine side: queues `callback` to the window thread, to run there if `context` still exists.
+  void Answer(QPointer<const QObject> context, std::function<void()> callback);
 
   Mode mode_;
   QThread thread_;

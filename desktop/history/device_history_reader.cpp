@@ -15,8 +15,7 @@ void SetDeviceHistoryReader(DeviceHistoryReader reader) {
   Reader() = std::move(reader);
 }
 
-std::vector<HistoryPoint> ReadDeviceHistory(const MacAddress& device, int64_t sinceMs,
-                                            int64_t untilMs) {
+DevicePoints ReadDeviceHistory(const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
   return Reader() ? Reader()(device, sinceMs, untilMs) : std::vector<HistoryPoint>{};
 }
 

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QPromise>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -127,8 +126,6 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
 
   connect(ranges, &QButtonGroup::idClicked, this, &RateHistoryWindow::ShowRange);
   connect(export_, &QPushButton::clicked, this, &RateHistoryWindow::ExportCsv);
-  connect(&answer_, &QFutureWatcher<std::vector<HistoryPoint>>::finished, this,
-          &RateHistoryWindow::Answered);
   ShowRange(kDefaultRange);
 }
 
@@ -139,24 +136,19 @@ void RateHistoryWindow::ShowRange(int index) {
   sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(index)].spanMs;
   status_->setText(QStringLiteral("Reading the history…"));
   export_->setEnabled(false);
-  // A promise the job keeps: dropped unanswered (the engine stopping), it reports cancelled.
-  auto promise = std::make_shared<QPromise<std::vector<HistoryPoint>>>();
-  // Watching the new answer stops watching an older one still on its way.
-  answer_.setFuture(promise->future());
-  source_.run([query = source_.query, promise, since = sinceMs_, until = untilMs_] {
-    promise->start();
-    promise->addResult(query(since, until));
-    promise->finish();
-  });
+  const uint64_t request = ++requests_;
+  source_.run(
+      [query = source_.query, since = sinceMs_, until = untilMs_] { return query(since, until); },
+      this, [this, request](const DevicePoints& points) { Answered(request, points); });
 }
 
-void RateHistoryWindow::Answered() {
-  const QFuture<std::vector<HistoryPoint>> future = answer_.future();
-  if (future.isCanceled() || future.resultCount() == 0) {
+void RateHistoryWindow::Answered(uint64_t request, const DevicePoints& points) {
+  if (request != requests_) return;  // an older range's answer, overtaken by the last one
+  if (!points) {
     status_->setText(QStringLiteral("The history could not be read."));
     return;
   }
-  Show(future.result());
+  Show(*points);
 }
 
 void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {

@@ -5,13 +5,13 @@
 // shows the answer to the range chosen last.
 #pragma once
 
-#include <QFutureWatcher>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "desktop/history/device_history_reader.h"
 #include "history/history_query.h"
 
 class QAbstractButton;
@@ -36,10 +36,13 @@ class RateHistoryWindow : public QWidget {
 
  public:
   struct Source {
-    // The device's points in [sinceMs, untilMs), oldest first.
-    std::function<std::vector<HistoryPoint>(int64_t sinceMs, int64_t untilMs)> query;
-    // Runs a job where `query` may be called; the job hands its answer back itself.
-    std::function<void(std::function<void()> job)> run;
+    // The device's points in [sinceMs, untilMs), oldest first; nothing when they cannot be read.
+    std::function<DevicePoints(int64_t sinceMs, int64_t untilMs)> query;
+    // Runs `job` where `query` may be called, then `done` with its answer on the window thread
+    // while `context` exists (EngineHost::Run in the program).
+    std::function<void(std::function<DevicePoints()> job, const QObject* context,
+                       std::function<void(const DevicePoints& points)> done)>
+        run;
     // The current time in unix ms.
     std::function<int64_t()> now;
   };
@@ -52,7 +55,7 @@ class RateHistoryWindow : public QWidget {
   void ShowRange(int index);
 
  private:
-  void Answered();
+  void Answered(uint64_t request, const DevicePoints& points);
   void Show(const std::vector<HistoryPoint>& points);
   void ExportCsv();
 
@@ -64,7 +67,7 @@ class RateHistoryWindow : public QWidget {
   QLabel* status_ = nullptr;
   QPushButton* export_ = nullptr;
   std::array<QAbstractButton*, 4> rangeButtons_{};
-  QFutureWatcher<std::vector<HistoryPoint>> answer_;
+  uint64_t requests_ = 0;  // ranges asked for; only the answer to the last one is shown
   int range_ = 1;
   int64_t sinceMs_ = 0;
   int64_t untilMs_ = 0;

@@ -1,8 +1,6 @@
 #include "desktop/pages/diagnostics_page_widget.h"
 
 #include <QHeaderView>
-#include <QMetaObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableView>
@@ -138,14 +136,7 @@ void DiagnosticsPageWidget::SortHistory(int column) {
 }
 
 void DiagnosticsPageWidget::WithReportText(std::function<void(const std::string& text)> use) {
-  const QPointer<DiagnosticsPageWidget> page(this);
-  context_.engine.Post([page, use = std::move(use)] {
-    std::string text = ReportFileText();
-    if (page.isNull()) return;
-    // At once on an inline engine; queued to the window thread otherwise.
-    QMetaObject::invokeMethod(
-        page.data(), [use, text = std::move(text)] { use(text); }, Qt::AutoConnection);
-  });
+  context_.engine.Run(ReportFileText, this, std::move(use));
 }
 
 void DiagnosticsPageWidget::Tell(const std::string& text, const char* caption, NoticeIcon icon) {

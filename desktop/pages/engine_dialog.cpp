@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include "desktop/engine_host/engine_host.h"
@@ -54,12 +53,8 @@ std::string EngineDialog::EditText(int id) const {
 
 void EngineDialog::RunCheck(std::function<bool()> check, int passResult) {
   SetChecking(true);
-  engine_.Post([this, check = std::move(check), passResult] {
-    const bool passed = check();
-    // The dialog cannot end while it checks, so it is still there to take the outcome.
-    QMetaObject::invokeMethod(
-        this, [this, passed, passResult] { CheckEnded(passed, passResult); }, Qt::QueuedConnection);
-  });
+  engine_.Run(std::move(check), this,
+              [this, passResult](bool passed) { CheckEnded(passed, passResult); });
 }
 
 void EngineDialog::CheckEnded(bool passed, int passResult) {

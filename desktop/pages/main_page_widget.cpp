@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/history/device_history_reader.h"
@@ -184,10 +186,20 @@ void MainPageWidget::Scan() {
 }
 
 void MainPageWidget::PostOperation(std::function<void()> operation) {
+  BeginOperation();
+  context_.engine.Post(std::move(operation));
+}
+
+template <typename Job, typename Done>
+void MainPageWidget::RunOperation(Job job, Done done) {
+  BeginOperation();
+  context_.engine.Run(std::move(job), this, std::move(done));
+}
+
+void MainPageWidget::BeginOperation() {
   // Numbered before posting: an inline engine publishes before Post returns.
   lastOperation_ = context_.engine.LastPosted() + 1;
   SetBusy(true);
-  context_.engine.Post(std::move(operation));
 }
 
 void MainPageWidget::Connect() {
@@ -211,14 +223,15 @@ void MainPageWidget::StartRenameByButton() {
 // progress window; ShowProgress hands the progress texts on to the open dialog.
 void MainPageWidget::OpenPasswordDialog() {
   auto state = std::make_shared<PasswordDialogState>();
-  PostOperation([this, state] {
-    if (!OpenSetDevicePassword(this, *state)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, state, label = FromLatin1(state->deviceLabel),
-         password = FromLatin1(state->password)] { ShowPasswordDialog(state, label, password); },
-        Qt::QueuedConnection);
-  });
+  using Shown = std::optional<std::pair<QString, QString>>;  // the device's label, its password
+  RunOperation(
+      [this, state]() -> Shown {
+        if (!OpenSetDevicePassword(this, *state)) return std::nullopt;
+        return std::pair{FromLatin1(state->deviceLabel), FromLatin1(state->password)};
+      },
+      [this, state](const Shown& shown) {
+        if (shown) ShowPasswordDialog(state, shown->first, shown->second);
+      });
 }
 
 void MainPageWidget::ShowPasswordDialog(const std::shared_ptr<PasswordDialogState>& state,
@@ -263,7 +276,9 @@ void MainPageWidget::OpenHistory(int row) {
   EngineHost& engine = context_.engine;
   RateHistoryWindow::Source source{
       [mac](int64_t sinceMs, int64_t untilMs) { return ReadDeviceHistory(mac, sinceMs, untilMs); },
-      [&engine](std::function<void()> job) { engine.Post(std::move(job)); },
+      [&engine](auto job, const QObject* context, auto done) {
+        engine.Run(std::move(job), context, std::move(done));
+      },
       {}};
   const QString name = shown.cells.empty() ? QString() : FromLatin1(shown.cells[0]);
   open = new RateHistoryWindow(name, FromLatin1(shown.macText), std::move(source), this);

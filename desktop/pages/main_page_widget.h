@@ -50,6 +50,10 @@ class MainPageWidget : public SheetPage {
  private:
   void Scan();
   void PostOperation(std::function<void()> operation);
+  // An operation whose result `done` takes on the window thread.
+  template <typename Job, typename Done>
+  void RunOperation(Job job, Done done);
+  void BeginOperation();
   void Connect();
   void StartRenameByButton();
   void OpenPasswordDialog();

@@ -2,7 +2,8 @@
 // the monotonic clock. Rows arrive as snapshots; a box raised inside the engine is shown by the
 // window thread, which keeps running its event loop while the engine thread waits for the answer
 // (no scan tick runs meanwhile); closing saves and ends the engine thread. A device's rate history
-// is read on the engine thread and shown by the window thread.
+// is read on the engine thread and shown by the window thread. An answer for a window closed while
+// its job ran is dropped.
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -11,7 +12,9 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <latch>
 
+#include "desktop/engine_host/engine_host.h"
 #include "desktop/history/device_history_reader.h"
 #include "desktop/history/rate_history_window.h"
 #include "desktop/notice/notice_presenter.h"
@@ -132,6 +135,38 @@ class EngineThreadTest : public QObject {
     window.Sheet().close();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     qs::SetDeviceHistoryReader(nullptr);
+    qs::SetTimerService(nullptr);
+  }
+
+  void aWindowClosedWhileItsJobRunsNeverGetsTheAnswer() {
+    qs::EngineHost host(qs::EngineHost::Mode::Threaded);
+    QSignalSpy stopped(&host, &qs::EngineHost::stopped);
+    auto* closing = new QWidget;
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    closing->show();
+    QWidget staying;
+    std::latch started(1), release(1);
+    QThread* ranOn = nullptr;
+    int closingAnswers = 0, stayingAnswers = 0;
+    host.Run(
+        [&] {
+          ranOn = QThread::currentThread();
+          started.count_down();
+          release.wait();
+          return 7;
+        },
+        closing, [&](int) { ++closingAnswers; });
+    host.Run([] { return 8; }, &staying, [&](int answer) { stayingAnswers += answer; });
+    started.wait();
+    closing->close();  // deleted while its job runs on the engine thread
+    QApplication::processEvents();
+    release.count_down();
+    host.Stop([] {});
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 30000);
+    QApplication::processEvents();
+    QVERIFY(ranOn != nullptr && ranOn != QThread::currentThread());
+    QCOMPARE(closingAnswers, 0);
+    QCOMPARE(stayingAnswers, 8);
     qs::SetTimerService(nullptr);
   }
 };

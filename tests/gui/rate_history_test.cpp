@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -83,22 +84,29 @@ class RateHistoryTest : public QObject {
   ScriptedChooser chooser;
   std::vector<std::pair<int64_t, int64_t>> asked;
   std::deque<std::function<void()>> jobs;  // jobs held back by a queued runner
+  bool unreadable = false;                 // the query finds the history unreadable
   std::unique_ptr<qs::DesktopWindow> desktop;
 
   // A window over `query`; its jobs run at once unless `queued`.
   std::unique_ptr<RateHistoryWindow> Open(
       std::function<std::vector<HistoryPoint>(int64_t, int64_t)> query, bool queued = false) {
-    RateHistoryWindow::Source source{[this, query](int64_t since, int64_t until) {
-                                       asked.emplace_back(since, until);
-                                       return query(since, until);
-                                     },
-                                     [this, queued](std::function<void()> job) {
-                                       if (queued)
-                                         jobs.push_back(std::move(job));
-                                       else
-                                         job();
-                                     },
-                                     [] { return kNow; }};
+    RateHistoryWindow::Source source{
+        [this, query](int64_t since, int64_t until) -> qs::DevicePoints {
+          asked.emplace_back(since, until);
+          if (unreadable) return std::nullopt;
+          return query(since, until);
+        },
+        [this, queued](auto job, const QObject* context, auto done) {
+          auto run = [job, context = QPointer<const QObject>(context), done] {
+            const qs::DevicePoints points = job();
+            if (context) done(points);
+          };
+          if (queued)
+            jobs.push_back(std::move(run));
+          else
+            run();
+        },
+        [] { return kNow; }};
     auto window = std::make_unique<RateHistoryWindow>(
         QStringLiteral("Device 1"), QStringLiteral("00:B0:52:00:00:01"), std::move(source));
     window->show();
@@ -138,6 +146,7 @@ class RateHistoryTest : public QObject {
     f.Reset("rate-history");
     asked.clear();
     jobs.clear();
+    unreadable = false;
     chooser = ScriptedChooser();
     qs::SetFileChooser(&chooser);
   }
@@ -186,8 +195,8 @@ class RateHistoryTest : public QObject {
     QCOMPARE(asked.size(), size_t{5});
   }
 
-  // Answers that arrive late or out of order: only the last range chosen is shown; a job dropped
-  // unanswered and an empty answer each say so, with nothing to export.
+  // Answers that arrive late or out of order: only the last range chosen is shown; a history that
+  // cannot be read and an empty answer each say so, with nothing to export.
   void onlyTheLastRangeChosenIsShown() {
     auto window = Open(
         [](int64_t since, int64_t until) {
@@ -207,11 +216,13 @@ class RateHistoryTest : public QObject {
     QVERIFY(Button(*window, "exportCsv")->isEnabled());
 
     jobs.clear();
+    unreadable = true;
     QTest::mouseClick(Button(*window, "lastHour"), Qt::LeftButton);
-    jobs.clear();  // the job is dropped unanswered, as when the engine stops
+    jobs.front()();
     QTRY_COMPARE(Status(*window), QStringLiteral("The history could not be read."));
     QVERIFY(!Button(*window, "exportCsv")->isEnabled());
 
+    unreadable = false;
     auto empty = Open([](int64_t, int64_t) { return std::vector<HistoryPoint>{}; });
     QTRY_COMPARE(Status(*empty),
                  QStringLiteral("Nothing was recorded for this device in this span."));

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
                           .toMSecsSinceEpoch();
   qs::RateHistoryWindow::Source source{
       [now](int64_t since, int64_t until) { return MadeUpHistory(now, since, until); },
-      [](std::function<void()> job) { job(); }, [now] { return now; }};
+      [](auto job, const QObject*, auto done) { done(job()); }, [now] { return now; }};
   qs::RateHistoryWindow window(QStringLiteral("Living room"), QStringLiteral("00:B0:52:00:00:02"),
                                std::move(source));
   window.resize(900, 520);
