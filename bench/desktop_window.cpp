@@ -68,7 +68,8 @@ struct Session {
     std::filesystem::current_path(folder);
     SetAdapterBackend(
         std::make_unique<SimBackend>(std::make_shared<SimNetwork>(BenchNetwork(adapters))));
-    window = std::make_unique<DesktopWindow>(EngineHost::Mode::Threaded, &notice);
+    SetUserNotice(&notice);
+    window = std::make_unique<DesktopWindow>(EngineHost::Mode::Threaded);
     window->Sheet().show();
     devices = window->Sheet().findChild<QTableView*>("id1062");
   }

@@ -89,7 +89,8 @@ RunTotals RunEngine(int adapters, VirtualClock* virtualClock, Done done) {
   Clock& clock = CurrentClock();
   const uint64_t start = clock.NowMs();
   StartMonitoring(
-      kScanPeriod, 3, [&totals](int phase) { totals.cycles += phase == 7 ? 1 : 0; }, 1);
+      kScanPeriod, 3, [&totals](int phase) { totals.cycles += phase == kPhaseEndOfCycle ? 1 : 0; },
+      1);
   while (timer.tick && !done(totals, clock.NowMs() - start)) {
     clock.SleepMs(timer.interval);
     const double cpuBefore = ThreadCpuMs();

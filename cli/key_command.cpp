@@ -9,6 +9,7 @@
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "crypto/key_derivation.h"
+#include "protocol/hex_text.h"
 
 namespace qs::cli {
 
@@ -19,12 +20,7 @@ int RunKey() {
     return kExitUsage;
   }
   const NetworkKey key = KeyOf(password.c_str());
-  std::string hex;
-  for (uint8_t byte : key) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", byte);
-    hex += digits;
-  }
+  const std::string hex = HexText(key.data(), key.size());
   if (Options().json)
     PrintJsonLine({{"key", hex}});
   else

@@ -63,18 +63,9 @@ int PrepareDataFolder(bool writes) {
 
 int TakeLock() {
   const LockOutcome lock = TakeSingleInstanceLock();
-  switch (lock.state) {
-    case LockState::Taken:
-      return -1;
-    case LockState::HeldElsewhere:
-      if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
-      return kExitFailed;
-    case LockState::Unavailable:
-      std::fprintf(stderr, "quillstream-cli: no single-instance lock (%s); going on without.\n",
-                   lock.detail.c_str());
-      return -1;
-  }
-  return -1;
+  if (lock.state == LockState::Taken) return -1;
+  if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
+  return kExitFailed;
 }
 
 int InstallBackend() {
@@ -136,7 +127,7 @@ void MainPageSession::Load() {
   if (recordHistory_) recorder_ = std::make_unique<HistoryRecorder>();
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
-    if (phase != 7) return;
+    if (phase != kPhaseEndOfCycle) return;
     if (recorder_) recorder_->RecordCycle();
     cycleEnded_ = true;
   });
@@ -177,14 +168,7 @@ void MainPageSession::AllowYielding(std::function<void(bool away)> onHandOver) {
 bool MainPageSession::WaitForLock(bool tell) {
   for (;;) {
     int holder = 0;
-    std::string error;
-    const LockState state = TakeInstanceLock(holder, error);
-    if (state == LockState::Taken) return true;
-    if (state == LockState::Unavailable) {
-      std::fprintf(stderr, "quillstream-cli: no single-instance lock (%s); going on without.\n",
-                   error.c_str());
-      return true;
-    }
+    if (TryInstanceLock(holder) == LockState::Taken) return true;
     if (tell) {
       const std::string who = holder > 0 ? "process " + std::to_string(holder) : "another copy";
       std::fprintf(stderr, "quillstream-cli: %s has the adapters; waiting until it ends.\n",

@@ -104,14 +104,11 @@ int main(int argc, char** argv) {
     if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
     return 0;
   }
-  if (lock.state == qs::LockState::Unavailable)
-    std::fprintf(stderr, "quillstream: no single-instance lock (%s); going on without.\n",
-                 lock.detail.c_str());
   const std::string backendProblem = qs::InstallBackend(options);
   if (!backendProblem.empty()) return Refuse(backendProblem);
 
   qs::ConnectTraceLogs();
-  qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
+  qs::DesktopWindow window(qs::EngineHost::Mode::Threaded);
   presenter.SetWindow(&window.Sheet());
   QObject::connect(&presenter, &qs::NoticePresenter::progressText, &window.Sheet(),
                    &qs::PropertySheet::ShowProgress);

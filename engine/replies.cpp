@@ -12,6 +12,7 @@
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
+#include "engine/scan_cycle.h"
 #include "platform/clock.h"
 #include "protocol/frame_io.h"
 
@@ -25,11 +26,6 @@ constexpr size_t kTextSize = 80;
 constexpr uint8_t kVersionMinor12 = 0x15;
 // The vendor statistics' length byte counts three bytes besides the entries.
 constexpr uint8_t kVendorStatsOverhead = 3;
-
-void RefreshWithPhase(int phase) {
-  const RefreshRoutine& refresh = Engine().refreshCallback;
-  if (refresh) refresh(phase);
-}
 
 // The version text of a reply: one of the two fixed texts, or the numbers.
 void FormatVersionText(char* text, size_t size, uint8_t form, uint8_t major, uint8_t minor) {
@@ -181,7 +177,7 @@ bool HandleStandardReply(const uint8_t* frame, size_t length) {
       const int data = reader.Byte(kFirstDataField);
       if (data >= 0 && data != kStatsRequestMarker) {
         HandleNetworkStats(frame, length);
-        RefreshWithPhase(Engine().scanPhase);
+        Refresh(Engine().scanPhase);
       }
       return true;
     }

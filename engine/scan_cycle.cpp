@@ -16,15 +16,8 @@ namespace qs {
 
 namespace {
 
-// Phases: 1 to 5 send requests and leave at once, 6 collects replies, 7 ends the cycle, 0 pauses.
-constexpr int kPhaseEndOfCycle = 7;
 constexpr int kMinMisses = 1;
 constexpr int kMaxMisses = 10;
-
-void Refresh(int phase) {
-  const RefreshRoutine& refresh = Engine().refreshCallback;
-  if (refresh) refresh(phase);
-}
 
 void LeavePhase() {
   EngineState& engine = Engine();
@@ -33,6 +26,11 @@ void LeavePhase() {
 }
 
 }  // namespace
+
+void Refresh(int phase) {
+  const RefreshRoutine& refresh = Engine().refreshCallback;
+  if (refresh) refresh(phase);
+}
 
 void RunPhase() {
   EngineState& engine = Engine();

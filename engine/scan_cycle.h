@@ -15,5 +15,7 @@ void StopScanTimer();
 void ScanTick();
 void RunPhase();
 void AgeDevices();
+// Calls the installed refresh routine, if any, with `phase`.
+void Refresh(int phase);
 
 }  // namespace qs

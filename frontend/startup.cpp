@@ -73,29 +73,28 @@ void LoadProfile(const StartupOptions& options) {
   if (options.scanPeriod > 0) Profile().scanPeriod = options.scanPeriod;
 }
 
+LockState TryInstanceLock(int& holder) {
+  std::string error;
+  const LockState state = TakeInstanceLock(holder, error);
+  if (state != LockState::Unavailable) return state;
+  std::fprintf(stderr, "%s: no single-instance lock (%s); going on without.\n",
+               program_invocation_short_name, error.c_str());
+  return LockState::Taken;
+}
+
 LockOutcome TakeSingleInstanceLock() {
   int holder = 0;
-  std::string error;
-  LockState state = TakeInstanceLock(holder, error);
+  LockState state = TryInstanceLock(holder);
   if (state == LockState::HeldElsewhere && AskHolderToStepAside(holder, kHandOverWaitMs, [&] {
-        return TakeInstanceLock(holder, error) == LockState::Taken;
+        return TryInstanceLock(holder) == LockState::Taken;
       }))
     state = LockState::Taken;
-  switch (state) {
-    case LockState::Taken:
-      return {state, {}};
-    case LockState::HeldElsewhere: {
-      const std::string text = FieldText(Profile().productName) +
-                               " is already running.\nOnly one copy can run at a time.";
-      Notice().MessageBox(nullptr, text.c_str(), "Attention!", NoticeIcon::Error,
-                          NoticeButtons::Ok);
-      if (holder <= 0) return {state, {}};
-      return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath()};
-    }
-    case LockState::Unavailable:
-      break;
-  }
-  return {state, error};
+  if (state == LockState::Taken) return {state, {}};
+  const std::string text =
+      FieldText(Profile().productName) + " is already running.\nOnly one copy can run at a time.";
+  Notice().MessageBox(nullptr, text.c_str(), "Attention!", NoticeIcon::Error, NoticeButtons::Ok);
+  if (holder <= 0) return {state, {}};
+  return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath()};
 }
 
 std::string InstallBackend(const StartupOptions& options) {

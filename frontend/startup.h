@@ -31,11 +31,15 @@ std::string PrepareDataFolder(const StartupOptions& options, bool writes);
 void LoadProfile(const StartupOptions& options);
 
 struct LockOutcome {
-  LockState state;
+  LockState state;  // Taken or HeldElsewhere
   // HeldElsewhere: "process N holds PATH" when the holder is known, else empty.
-  // Unavailable: why the lock file cannot be used.
   std::string detail;
 };
+
+// One try at the single-instance lock, without asking a holder to step aside. A lock file that
+// cannot be used counts as Taken, after the program said on standard error that it goes on
+// without the lock and why. HeldElsewhere gives the holder's process id (0 when unknown).
+LockState TryInstanceLock(int& holder);
 
 // Takes the single-instance lock. A holder that steps aside on request (a monitor started with
 // --yield) is asked to, and the lock is taken once it has. When another copy holds it the user

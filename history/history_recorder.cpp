@@ -1,5 +1,7 @@
 #include "history/history_recorder.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 #include "engine/model/device_model.h"
@@ -86,6 +88,8 @@ std::string HistoryRecorder::ProblemDetail() const {
 }
 
 void HistoryRecorder::Run() {
+  // Named for what it does rather than after the thread that started it.
+  pthread_setname_np(pthread_self(), "history");
   HistoryStore store;
   HistoryProblem problem = store.Open(path_, HistoryStore::Access::ReadWrite);
   std::unique_lock lock(mutex_);

@@ -46,7 +46,7 @@ void RefreshMainPage(int phase) {
     ResetDeviceList();
   }
   SyncDeviceList();
-  if (phase == 7) RecordRateTrendSamples(CurrentClock().NowMs());
+  if (phase == kPhaseEndOfCycle) RecordRateTrendSamples(CurrentClock().NowMs());
   if (Pages().main.observer) Pages().main.observer(phase);
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "protocol/hex_text.h"
+
 namespace qs {
 
 void FormatMacText(const uint8_t* mac, char* buffer) {
@@ -16,21 +18,12 @@ std::string MacText(const uint8_t* mac) {
   return buffer;
 }
 
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 bool ParseMacText(const std::string& text, uint8_t mac[6]) {
   if (text.size() != kMacTextLength) return false;
   uint8_t parsed[6];
   for (int i = 0; i < 6; ++i) {
-    int high = HexValue(text[i * 3]);
-    int low = HexValue(text[i * 3 + 1]);
+    int high = HexDigitValue(text[i * 3]);
+    int low = HexDigitValue(text[i * 3 + 1]);
     if (high < 0 || low < 0) return false;
     if (i < 5 && text[i * 3 + 2] != ':') return false;
     parsed[i] = static_cast<uint8_t>(high * 16 + low);

@@ -1,7 +1,6 @@
 // The JSON form of a simulated network and the default network.
 #include "sim/sim_config.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "protocol/hex_text.h"
 #include "protocol/mac_text.h"
 
 namespace qs {
@@ -18,20 +18,7 @@ namespace {
 using nlohmann::json;
 
 std::string KeyText(const NetworkKey& key) {
-  std::string text;
-  char two[3];
-  for (uint8_t byte : key) {
-    std::snprintf(two, sizeof two, "%02X", byte);
-    text += two;
-  }
-  return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return HexText(key.data(), key.size());
 }
 
 // Reads hexadecimal byte pairs, skipping ':' '-' and ' ' between them.
@@ -44,7 +31,7 @@ bool ParseHexBytes(const std::string& text, uint8_t* out, size_t count) {
       continue;
     }
     if (filled == count || i + 1 >= text.size()) return false;
-    int high = HexValue(c), low = HexValue(text[i + 1]);
+    int high = HexDigitValue(c), low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0) return false;
     out[filled++] = static_cast<uint8_t>(high * 16 + low);
     i += 2;

@@ -13,64 +13,9 @@
 
 #include "crypto/key_derivation.h"
 #include "protocol/mac_address.h"
+#include "sim/sim_config.h"
 
 namespace qs {
-
-enum class SimKind {
-  HomePlug10,  // plain HomePlug 1.0
-  HighSpeed,   // answers the vendor-specific requests (type 2, 00 04 87) and the re-key frame
-};
-
-struct SimFirmware {
-  uint8_t form = 0;  // 1: one of the two fixed version texts
-  uint8_t major = 1;
-  uint8_t minor = 4;
-  std::string text1;  // the two counted strings of the version reply
-  std::string text2;
-};
-
-// One powerline device, local (cabled to a host adapter) or remote.
-struct SimDeviceConfig {
-  MacAddress mac{};
-  SimKind kind = SimKind::HomePlug10;
-  // Kind byte of the HomePlug 1.0 network-statistics reply: 1, 2 or 3 (other values for tests).
-  uint8_t statsKind = 1;
-  // The device password printed on the device; its device key is derived from it.
-  std::string password;
-  // The network the device is on: its network key is derived from this name unless `networkKey`
-  // is given.
-  std::string networkName = "HomePlug";
-  std::optional<NetworkKey> networkKey;
-  double rateMbps = 10.0;  // link rate reported for this device
-  uint16_t fails = 0;
-  uint16_t drops = 0;
-  SimFirmware firmware;
-  int wiring = 0;          // devices hear each other only on the same mains wiring
-  bool plugged = true;     // false: the device is unplugged and silent
-  int32_t latencyMs = -1;  // reply latency; -1 takes the network's
-  double loss = 0.0;       // probability that one reply of this device is lost
-  // A parameter block whose 50 bytes all equal `blankFill` (as a device with an unreadable
-  // block reports).
-  bool blankParamBlock = false;
-  uint8_t blankFill = 0xFF;
-};
-
-struct SimAdapterConfig {
-  std::string name;
-  MacAddress mac{};
-  bool present = true;                   // offered by the host's adapter enumeration
-  std::optional<SimDeviceConfig> local;  // the powerline device cabled to this adapter, if any
-};
-
-struct SimConfig {
-  uint32_t seed = 1;
-  uint32_t latencyMs = 1;  // default reply latency
-  double loss = 0.0;       // probability that any reply is lost
-  std::vector<SimAdapterConfig> adapters;
-  std::vector<SimDeviceConfig> remotes;  // at most kMaxSimRemotes
-};
-
-constexpr size_t kMaxSimRemotes = 40;
 
 // A device as it runs: its configuration plus the state that frames change.
 struct SimDevice {

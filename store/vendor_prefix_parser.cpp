@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "protocol/hex_text.h"
+
 namespace qs {
 
 namespace {
@@ -15,13 +17,6 @@ bool IsBlank(int c) {
 }
 bool IsSpace(int c) {
   return IsBlank(c) || c == '\n';
-}
-
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Hands out the text's bytes one at a time, then kEnd.
@@ -40,8 +35,8 @@ bool ReadEntry(Cursor& in, VendorPrefixEntry& entry) {
   int c = in.Next();
   while (IsSpace(c)) c = in.Next();
   for (int i = 0; i < 3; ++i) {
-    const int high = HexValue(c);
-    const int low = HexValue(in.Next());
+    const int high = HexDigitValue(c);
+    const int low = HexDigitValue(in.Next());
     if (high < 0 || low < 0) return false;
     entry.prefix[i] = static_cast<uint8_t>(high * 16 + low);
     c = in.Next();

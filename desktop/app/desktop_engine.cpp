@@ -40,16 +40,15 @@ std::unique_ptr<DesktopHistory> g_history;
 
 }  // namespace
 
-void OpenEngine(EngineHost& host, UserNotice* notice) {
-  host.Post([&host, notice] {
-    if (notice != nullptr) SetUserNotice(notice);
+void OpenEngine(EngineHost& host) {
+  host.Post([&host] {
     SetDeviceListView(&host.ListView());
     g_history = std::make_unique<DesktopHistory>();
     SetDeviceHistoryReader([](const MacAddress& device, int64_t sinceMs, int64_t untilMs) {
       return g_history->Read(device, sinceMs, untilMs);
     });
     SetRefreshObserver([&host](int phase) {
-      if (phase == 7) g_history->recorder.RecordCycle();
+      if (phase == kPhaseEndOfCycle) g_history->recorder.RecordCycle();
       host.Publish();
     });
     InitialiseMainPage();

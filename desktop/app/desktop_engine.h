@@ -5,12 +5,11 @@
 namespace qs {
 
 class EngineHost;
-class UserNotice;
 
-// Installs `notice` (when given) and the engine's list view, records the link history and
+// Installs the engine's list view, records the link history and
 // publishes a snapshot after every refresh of the Main page, and initialises the Main page; tells
 // the user when real adapters lack the permissions raw frames need.
-void OpenEngine(EngineHost& host, UserNotice* notice);
+void OpenEngine(EngineHost& host);
 
 // Saves the database, stops the engine and the history recorder, and ends the engine thread.
 void CloseEngine(EngineHost& host);

@@ -11,8 +11,7 @@
 
 namespace qs {
 
-DesktopWindow::DesktopWindow(EngineHost::Mode mode, UserNotice* notice)
-    : host_(mode), units_(QApplication::font()) {
+DesktopWindow::DesktopWindow(EngineHost::Mode mode) : host_(mode), units_(QApplication::font()) {
   const BrandingProfile profile = Profile();
   const PageContext context{host_, units_, profile};
   sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
@@ -21,7 +20,7 @@ DesktopWindow::DesktopWindow(EngineHost::Mode mode, UserNotice* notice)
   connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
   connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] { CloseEngine(host_); });
   connect(&host_, &EngineHost::stopped, this, &DesktopWindow::finished);
-  OpenEngine(host_, notice);
+  OpenEngine(host_);
 }
 
 DesktopWindow::~DesktopWindow() = default;

@@ -12,15 +12,13 @@
 
 namespace qs {
 
-class UserNotice;
-
 class DesktopWindow : public QObject {
   Q_OBJECT
 
  public:
-  // Takes the branding profile as loaded; `notice` is installed on the engine thread (tests
-  // install their own before and pass nullptr).
-  DesktopWindow(EngineHost::Mode mode, UserNotice* notice);
+  // Takes the branding profile and the user notice as installed; both are settled before the
+  // engine thread starts, and only read afterwards.
+  explicit DesktopWindow(EngineHost::Mode mode);
   ~DesktopWindow() override;
 
   PropertySheet& Sheet() { return *sheet_; }

@@ -44,15 +44,10 @@ const QColor kLocalTextColour(0x11, 0x00, 0x88);
 
 // Engine side: selects the device list row showing this MAC text; nothing when no row does.
 void SelectRowOfMacText(const std::string& macText) {
-  const int macColumn = SubItemOf(DeviceColumn::Mac);
-  const std::vector<DeviceRow>& rows = DeviceList().rows;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (macColumn >= 0 && static_cast<size_t>(macColumn) < rows[i].cells.size() &&
-        rows[i].cells[static_cast<size_t>(macColumn)] == macText) {
-      SelectDeviceRow(static_cast<int>(i));
-      return;
-    }
-  }
+  MacAddress mac{};
+  if (!ParseMacText(macText, mac.data())) return;
+  const int row = FindDeviceRow(mac.data());
+  if (row >= 0) SelectDeviceRow(row);
 }
 
 template <typename T>

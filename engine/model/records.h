@@ -102,6 +102,9 @@ struct LocalAdapter : HostAdapter {
   int32_t localPresent;
 };
 
+// The scan cycle's phases: 1 to 5 send requests and leave at once, 6 collects replies, 7 ends the
+// cycle, 0 pauses. The refresh routine hears each phase; a cycle's results are complete at its end.
+constexpr int kPhaseEndOfCycle = 7;
 using RefreshRoutine = std::function<void(int phase)>;
 
 struct EngineState {

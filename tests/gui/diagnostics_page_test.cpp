@@ -98,9 +98,7 @@ class DiagnosticsPageTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    T* found = window->Sheet().findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no control %s", name);
-    return found;
+    return qs::test::Find<T>(*window, name);
   }
   QTabWidget* Tabs() { return Find<QTabWidget>("tabs"); }
   QTableView* System() { return Find<QTableView>("id1086"); }
@@ -254,8 +252,7 @@ class DiagnosticsPageTest : public QObject {
     QCOMPARE(Cell("00:50:C2:4A:10:03", 4), QString(11, '*'));
     QCOMPARE(Cell("00:50:C2:4A:10:02", 5), QString("Oct 10 02:35 PM"));
     QCOMPARE(Cell("00:50:C2:4A:10:03", 5), QString(qs::kNeverSeenText));
-    const uint8_t mac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02};
-    const qs::RemoteDevice* slot = qs::FindRemoteDevice(mac);
+    const qs::RemoteDevice* slot = qs::FindRemoteDevice(qs::test::kSimRemoteMac);
     QCOMPARE(Cell("00:50:C2:4A:10:02", 7), QString::number(slot->sent));
     QCOMPARE(Cell("00:50:C2:4A:10:02", 11), QString::number(slot->stats.highest, 'f', 2));
     QCOMPARE(Cell("00:50:C2:4A:10:02", 12), QString::number(slot->stats.lowest, 'f', 2));

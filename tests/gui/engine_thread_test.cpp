@@ -74,7 +74,8 @@ class EngineThreadTest : public QObject {
     auto network = f.InstallSim();
     AnsweringPresenter presenter;
     qs::QtNotice notice(presenter);
-    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, &notice);
+    qs::SetUserNotice(&notice);
+    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded);
     QSignalSpy finished(&window, &qs::DesktopWindow::finished);
     int snapshots = 0;
     connect(&window.Host(), &qs::EngineHost::snapshotReady, this, [&] { ++snapshots; });
@@ -83,8 +84,7 @@ class EngineThreadTest : public QObject {
     auto* devices = window.Sheet().findChild<QTableView*>("id1062");
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
 
-    const uint8_t local[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
-    network->SetPlugged(local, false);
+    network->SetPlugged(qs::test::kSimLocalMac, false);
     QTRY_COMPARE_WITH_TIMEOUT(presenter.asks.size(), 1, 30000);
     QCOMPARE(presenter.asks[0], QString("Problem Occurred: HomePlug Adapter NOT DETECTED"));
     QVERIFY(presenter.onWindowThread);
@@ -92,7 +92,7 @@ class EngineThreadTest : public QObject {
     QCOMPARE(presenter.snapshotsWhileOpen, 0);
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 0, 30000);
 
-    network->SetPlugged(local, true);
+    network->SetPlugged(qs::test::kSimLocalMac, true);
     QTRY_COMPARE_WITH_TIMEOUT(devices->model()->rowCount(), 5, 30000);
     QVERIFY(snapshots > 0);
 
@@ -106,7 +106,7 @@ class EngineThreadTest : public QObject {
   void historyIsReadOnTheEngineThread() {
     f.InstallSim();
     std::atomic<QThread*> readOn = nullptr;
-    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded, nullptr);
+    qs::DesktopWindow window(qs::EngineHost::Mode::Threaded);
     QSignalSpy finished(&window, &qs::DesktopWindow::finished);
     // In place of the program's reader, installed on the engine thread after it opened.
     window.Host().Post([&readOn] {

@@ -25,9 +25,7 @@ class MainPageTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    T* found = window->Sheet().findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no control %s", name);
-    return found;
+    return qs::test::Find<T>(*window, name);
   }
   QString Text(const char* name) { return Find<QLabel>(name)->text(); }
   QTableView* Devices() { return Find<QTableView>("id1062"); }

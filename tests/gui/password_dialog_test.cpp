@@ -22,8 +22,7 @@ using qs::test::GuiFixture;
 
 namespace {
 
-const char* const kMac = "00:50:C2:4A:10:02";  // password ABCD-EFGH-IJKL-MNOP in the simulator
-const uint8_t kMacBytes[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02};
+const char* const kMac = qs::test::kSimRemoteMacText;
 
 QByteArray FileBytes() {
   QFile file(QString::fromStdString(qs::DatabaseFileName()));
@@ -140,7 +139,7 @@ class PasswordDialogTest : public qs::test::DialogTestBase {
          "Device was not detected.\nMake sure it is plugged in and try again."},
     };
     for (const Case& c : cases) {
-      network->SetPlugged(kMacBytes, c.plugged);
+      network->SetPlugged(qs::test::kSimRemoteMac, c.plugged);
       notice.messages.clear();
       QVERIFY(Open() != nullptr);
       Confirm(c.typed);
@@ -227,7 +226,8 @@ class PasswordDialogTest : public qs::test::DialogTestBase {
     network = f.InstallSim();
     AnsweringPresenter presenter;
     qs::QtNotice qtNotice(presenter);
-    window = std::make_unique<qs::DesktopWindow>(qs::EngineHost::Mode::Threaded, &qtNotice);
+    qs::SetUserNotice(&qtNotice);
+    window = std::make_unique<qs::DesktopWindow>(qs::EngineHost::Mode::Threaded);
     connect(&presenter, &qs::NoticePresenter::progressText, &window->Sheet(),
             &qs::PropertySheet::ShowProgress);
     QStringList shown;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kPrivacyTab = 1;
 const char* const kOurNet = "Our home net";
-const uint8_t kLocal[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
 
 // The remote devices of the default network, with their device passwords.
 struct Remote {
@@ -85,9 +84,7 @@ class PrivacyPageTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    T* found = window->Sheet().findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) qFatal("no control %s", name);
-    return found;
+    return qs::test::Find<T>(*window, name);
   }
   // A control of the Privacy page (numbers repeat across pages).
   template <typename T>
@@ -220,7 +217,7 @@ class PrivacyPageTest : public QObject {
 
     NameBox()->setText(kOurNet);
     OnPage<QPushButton>("id1080")->click();
-    QVERIFY(OnNetwork(kLocal, kOurNet));
+    QVERIFY(OnNetwork(qs::test::kSimLocalMac, kOurNet));
     QCOMPARE(Messages(), QStringList{"Success|Local network set to '************'"});
     QVERIFY(f.notice.messages[0].owner == Page());
     QCOMPARE(f.notice.messages[0].icon, qs::NoticeIcon::Information);
@@ -238,7 +235,7 @@ class PrivacyPageTest : public QObject {
 
   void aFailedSetLocalDeviceOnlyKeepsThePreviousName() {
     OpenOn(qs::DefaultSimConfig());
-    QVERIFY(network->SetPlugged(kLocal, false));
+    QVERIFY(network->SetPlugged(qs::test::kSimLocalMac, false));
     NameBox()->setText(kOurNet);
     OnPage<QPushButton>("id1080")->click();
     QCOMPARE(Messages(), QStringList{"Problem Occurred|Unable to complete the command."});
@@ -250,9 +247,9 @@ class PrivacyPageTest : public QObject {
     QVERIFY(saved.contains("HomePlug"));
     QVERIFY(!saved.contains(kOurNet));
 
-    QVERIFY(network->SetPlugged(kLocal, true));
+    QVERIFY(network->SetPlugged(qs::test::kSimLocalMac, true));
     f.RunCycles(2);
-    QVERIFY(OnNetwork(kLocal, "HomePlug"));
+    QVERIFY(OnNetwork(qs::test::kSimLocalMac, "HomePlug"));
     QCOMPARE(NetworkType(), QString("Network Type: Public"));
     QCOMPARE(Rows(), 5);
   }
@@ -275,7 +272,7 @@ class PrivacyPageTest : public QObject {
       OnPage<QPushButton>("id1081")->click();
       QVERIFY2(Messages() == c.messages, c.label);
       for (const auto& box : f.notice.messages) QVERIFY(box.owner == Page());
-      QVERIFY(OnNetwork(kLocal, kOurNet));  // the local device always follows
+      QVERIFY(OnNetwork(qs::test::kSimLocalMac, kOurNet));  // the local device always follows
       for (int i = 0; i < 5; ++i)
         QVERIFY2(OnNetwork(kRemotes[i].mac, c.known.count(i) != 0 ? kOurNet : "HomePlug"), c.label);
       // The progress line named every entry in turn.
@@ -304,7 +301,8 @@ class PrivacyPageTest : public QObject {
     network = f.InstallSim();
     AnsweringPresenter presenter;
     qs::QtNotice notice(presenter);
-    window = std::make_unique<qs::DesktopWindow>(qs::EngineHost::Mode::Threaded, &notice);
+    qs::SetUserNotice(&notice);
+    window = std::make_unique<qs::DesktopWindow>(qs::EngineHost::Mode::Threaded);
     presenter.SetWindow(&window->Sheet());
     connect(&presenter, &qs::NoticePresenter::progressText, &window->Sheet(),
             &qs::PropertySheet::ShowProgress);

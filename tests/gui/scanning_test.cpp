@@ -24,7 +24,7 @@ class ScanningTest : public QObject {
 
   template <typename T>
   T* Find(const char* name) {
-    return window->Sheet().findChild<T*>(QString::fromLatin1(name));
+    return qs::test::Find<T>(*window, name);
   }
   int Rows(const char* list) { return Find<QTableView>(list)->model()->rowCount(); }
   void ShowTab(int index) {

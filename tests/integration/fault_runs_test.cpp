@@ -200,7 +200,7 @@ TEST_F(FaultRunsTest, AnHourOfMonitoringOnALossySlowLineMovesNobody) {
   net->SetLogLimit(1000);
   int cycles = 0;
   ASSERT_TRUE(StartMonitoring(
-      30, 3, [&](int phase) { cycles += phase == 7 ? 1 : 0; }, 1));
+      30, 3, [&](int phase) { cycles += phase == kPhaseEndOfCycle ? 1 : 0; }, 1));
   const uint64_t end = clock.NowMs() + 3600 * 1000;
   DefaultTickLoop().RunUntil([&] {
     const DeviceTable& table = SelectedTable();

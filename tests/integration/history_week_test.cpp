@@ -105,7 +105,7 @@ TEST_F(HistoryWeekTest, AWeekIsStoredAsTheEngineMeasuredIt) {
   std::map<std::string, std::map<int64_t, Measured>> measured;
   int64_t lastCycle = 0;
   const auto refresh = [&](int phase) {
-    if (phase != 7) return;
+    if (phase != kPhaseEndOfCycle) return;
     recorder.RecordCycle();
     // Virtual time outruns the disk: each cycle is written before the next, as in real time.
     recorder.Flush();
@@ -271,7 +271,7 @@ TEST_F(HistoryWeekTest, AFileThatCannotBeUsedPausesTheRecorderOnly) {
       recorder.Flush();
       int cycles = 0;
       SetRefreshObserver([&](int phase) {
-        if (phase != 7) return;
+        if (phase != kPhaseEndOfCycle) return;
         recorder.RecordCycle();
         ++cycles;
       });

@@ -50,7 +50,7 @@ class MetricsEndpointTest : public test::Fixture {
     Name("00:B0:52:00:00:0B", "Caf\xE9");  // Latin-1, as the window stores it
     Name("00:B0:52:00:00:99", "Attic");    // known, never on this network
     ASSERT_TRUE(StartMonitoring(
-        7, 3, [this](int phase) { ends += phase == 7 ? 1 : 0; }, 1));
+        7, 3, [this](int phase) { ends += phase == kPhaseEndOfCycle ? 1 : 0; }, 1));
     MetricsAddress address;
     std::string error;
     ASSERT_TRUE(ParseMetricsAddress("127.0.0.1:0", false, address, error));

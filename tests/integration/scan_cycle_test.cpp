@@ -210,7 +210,7 @@ TEST_F(ScanCycleTest, DeviceThatStopsAnsweringIsDroppedAtTheThirdAgeing) {
   };
   std::vector<Seen> ageings;
   Engine().refreshCallback = [&](int phase) {
-    if (phase != 7) return;
+    if (phase != kPhaseEndOfCycle) return;
     ageings.push_back({Remote(0)->present, Remote(0)->misses, Remote(0)->stats.current,
                        SelectedTable().presentCount});
   };

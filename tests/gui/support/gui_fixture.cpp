@@ -65,10 +65,10 @@ std::shared_ptr<SimNetwork> GuiFixture::InstallSim(const SimConfig& config) {
 }
 
 std::unique_ptr<DesktopWindow> GuiFixture::Open() {
-  auto window = std::make_unique<DesktopWindow>(EngineHost::Mode::Inline, nullptr);
+  auto window = std::make_unique<DesktopWindow>(EngineHost::Mode::Inline);
   EngineHost* host = &window->Host();
   SetRefreshObserver([this, host](int phase) {
-    if (phase == 7) cycles_ += 1;
+    if (phase == kPhaseEndOfCycle) cycles_ += 1;
     host->Publish();
   });
   window->Sheet().show();

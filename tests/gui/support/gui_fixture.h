@@ -7,6 +7,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QtGlobal>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,20 @@
 class QTableView;
 
 namespace qs::test {
+
+// Devices of the default simulated network: the local device, and the first remote device (its
+// device password is ABCD-EFGH-IJKL-MNOP).
+inline constexpr uint8_t kSimLocalMac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
+inline constexpr uint8_t kSimRemoteMac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02};
+inline constexpr char kSimRemoteMacText[] = "00:50:C2:4A:10:02";
+
+// The window's control of this object name; the test ends when there is none.
+template <typename T>
+T* Find(DesktopWindow& window, const char* name) {
+  T* found = window.Sheet().findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("no control %s", name);
+  return found;
+}
 
 class GuiFixture {
  public:
