@@ -1,7 +1,11 @@
 // add NAME: the Add Device to Network dialog. The device password is read from standard input or
 // typed without echo. With --json one object tells whether the device was added, and its MAC.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -65,5 +69,19 @@ int RunAdd(const std::string& name) {
   }
   return added ? kExitSuccess : kExitFailed;
 }
+
+namespace {
+
+std::function<int()> DeclareAdd(CLI::App& command) {
+  auto name = std::make_shared<std::string>();
+  command.add_option("NAME", *name, "Name for the new device")->required();
+  return [name] { return RunAdd(*name); };
+}
+
+}  // namespace
+
+const Command kAddCommand{
+    "add", "Find a device by its password (read from standard input) and add it as NAME",
+    DeclareAdd};
 
 }  // namespace qs::cli

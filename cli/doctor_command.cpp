@@ -11,6 +11,7 @@
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
 #include "adapter/pcap_link.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -202,5 +203,8 @@ int RunDoctor() {
   }
   return anyFound ? kExitSuccess : kExitNoLocalDevice;
 }
+
+const Command kDoctorCommand{"doctor", "Check why no device is found",
+                             [](CLI::App&) -> std::function<int()> { return RunDoctor; }};
 
 }  // namespace qs::cli

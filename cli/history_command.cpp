@@ -3,14 +3,17 @@
 // 90 days, hourly beyond) as a table, CSV or JSON lines, or with --summary one line per device.
 // Reads history.sqlite and the device database of the data folder; opens no adapter and takes
 // no lock, so it runs beside a recording program.
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -246,5 +249,30 @@ int RunHistory(const HistoryRequest& request) {
     PrintPoints(form, each, QueryDeviceHistory(store, each, since, until));
   return kExitSuccess;
 }
+
+namespace {
+
+std::function<int()> DeclareHistory(CLI::App& command) {
+  auto request = std::make_shared<HistoryRequest>();
+  command.add_option("DEVICE", request->device, "The device's MAC address or name")
+      ->type_name("MAC|NAME");
+  command
+      .add_option("--since", request->since,
+                  "From this time: a span back from now (30m, 24h, 7d, 2w) or a date and time "
+                  "(2026-01-05T10:00, local; Z for UTC); default: 24h")
+      ->type_name("WHEN");
+  command.add_option("--until", request->until, "Up to this time (default: now)")
+      ->type_name("WHEN");
+  command.add_flag("--csv", request->csv, "Print CSV with a header line");
+  command.add_flag("--summary", request->summary,
+                   "One line per device: share of cycles present, median and 5th percentile "
+                   "rate, worst hour");
+  return [request] { return RunHistory(*request); };
+}
+
+}  // namespace
+
+const Command kHistoryCommand{
+    "history", "Print the recorded link history of a device, or of every device", DeclareHistory};
 
 }  // namespace qs::cli

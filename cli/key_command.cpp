@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -27,5 +28,8 @@ int RunKey() {
     std::printf("%s\n", hex.c_str());
   return kExitSuccess;
 }
+
+const Command kKeyCommand{"key", "Print the key of a password read from standard input",
+                          [](CLI::App&) -> std::function<int()> { return RunKey; }};
 
 }  // namespace qs::cli

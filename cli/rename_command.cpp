@@ -1,6 +1,10 @@
 // rename MAC NAME and delete MAC: changes to the database alone; no adapter is opened.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -71,5 +75,28 @@ int RunDelete(const std::string& macText) {
   PrintOutcome(mac, "deleted", name);
   return kExitSuccess;
 }
+
+namespace {
+
+std::function<int()> DeclareRename(CLI::App& command) {
+  struct Values {
+    std::string mac, name;
+  };
+  auto values = std::make_shared<Values>();
+  command.add_option("MAC", values->mac, "The device's MAC address")->required();
+  command.add_option("NAME", values->name, "The new name")->required();
+  return [values] { return RunRename(values->mac, values->name); };
+}
+
+std::function<int()> DeclareDelete(CLI::App& command) {
+  auto mac = std::make_shared<std::string>();
+  command.add_option("MAC", *mac, "The device's MAC address")->required();
+  return [mac] { return RunDelete(*mac); };
+}
+
+}  // namespace
+
+const Command kRenameCommand{"rename", "Rename a device", DeclareRename};
+const Command kDeleteCommand{"delete", "Delete a device from the database", DeclareDelete};
 
 }  // namespace qs::cli

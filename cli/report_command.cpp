@@ -2,18 +2,22 @@
 // the report comes as the text of one JSON object, or the object names the file written.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "adapter/adapter_link.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
+#include "frontend/user_paths.h"
 #include "platform/user_notice.h"
 
 namespace qs::cli {
@@ -63,5 +67,23 @@ int RunReport(const std::string& outputPath) {
   if (Options().json) PrintJsonLine({{"file", outputPath}});
   return kExitSuccess;
 }
+
+namespace {
+
+std::function<int()> DeclareReport(CLI::App& command) {
+  auto outputPath = std::make_shared<std::string>();
+  command.add_option("-o,--output", *outputPath, "Write it to FILE (default: standard output)")
+      ->type_name("FILE");
+  return [outputPath] {
+    // FILE means the starting folder, which the session leaves for the data folder; "-" and no
+    // FILE are standard output.
+    if (*outputPath != "-") *outputPath = PathFromStartFolder(*outputPath);
+    return RunReport(*outputPath);
+  };
+}
+
+}  // namespace
+
+const Command kReportCommand{"report", "Write the diagnostics report", DeclareReport};
 
 }  // namespace qs::cli

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "adapter/adapter_link.h"
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -30,5 +31,8 @@ int RunScan() {
     PrintMainPage(false);
   return kExitSuccess;
 }
+
+const Command kScanCommand{"scan", "Run one scan cycle and list the devices",
+                           [](CLI::App&) -> std::function<int()> { return RunScan; }};
 
 }  // namespace qs::cli

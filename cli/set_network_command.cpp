@@ -2,10 +2,13 @@
 // password, so it is read from standard input or typed without echo, never taken from the
 // command line; --public takes the public name "HomePlug". With --json one object tells the
 // outcome (every device's with --all).
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -122,5 +125,29 @@ int RunSetNetwork(bool allDevices, bool publicName) {
                    {"devices", devices}});
   return success ? kExitSuccess : kExitFailed;
 }
+
+namespace {
+
+std::function<int()> DeclareSetNetwork(CLI::App& command) {
+  struct Values {
+    bool all = false;
+    bool publicName = false;
+  };
+  auto values = std::make_shared<Values>();
+  command.add_flag("--all", values->all,
+                   "Every device whose password has been entered, then the "
+                   "local device");
+  command.add_flag("--public", values->publicName,
+                   "Use the public network name instead of reading one");
+  return [values] { return RunSetNetwork(values->all, values->publicName); };
+}
+
+}  // namespace
+
+const Command kSetNetworkCommand{
+    "set-network",
+    "Put the local device (or, with --all, every device whose password is known) on the "
+    "network of a name read from standard input",
+    DeclareSetNetwork};
 
 }  // namespace qs::cli

@@ -1,7 +1,11 @@
 // verify MAC: the Set Device Password dialog on that device. The device password is read from
 // standard input or typed without echo.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
+#include <string>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -71,5 +75,19 @@ int RunVerify(const std::string& macText) {
     std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());
   return state.result > 0 ? kExitSuccess : kExitFailed;
 }
+
+namespace {
+
+std::function<int()> DeclareVerify(CLI::App& command) {
+  auto mac = std::make_shared<std::string>();
+  command.add_option("MAC", *mac, "The device's MAC address")->required();
+  return [mac] { return RunVerify(*mac); };
+}
+
+}  // namespace
+
+const Command kVerifyCommand{
+    "verify", "Check the device password (read from standard input) of a listed device",
+    DeclareVerify};
 
 }  // namespace qs::cli

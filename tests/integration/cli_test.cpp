@@ -493,6 +493,36 @@ TEST_F(CliTest, KeyAndReport) {
   EXPECT_NE(nowhere.err.find("Problem Occurred: Unable to create a file."), std::string::npos);
 }
 
+// The commands are added from a table: --help lists every one in the order users know, and each
+// command's own help starts with the description listed for it and names it in its usage line.
+TEST_F(CliTest, HelpListsEveryCommandInItsOrder) {
+  const std::vector<std::string> names = {"scan",   "monitor", "report",  "set-network",
+                                          "verify", "add",     "rename",  "delete",
+                                          "key",    "doctor",  "history", "profile"};
+  const Outcome help = Cli({"--help"});
+  ASSERT_EQ(help.code, 0) << help.err;
+  const size_t section = help.out.find("\nSubcommands:\n");
+  ASSERT_NE(section, std::string::npos) << help.out;
+  std::vector<std::string> listed, descriptions;
+  size_t line = section + 14;
+  while (line < help.out.size() && help.out[line] != '\n') {
+    const size_t name = help.out.find_first_not_of(' ', line);
+    const size_t gap = help.out.find(' ', name);
+    const size_t end = help.out.find('\n', line);
+    const size_t description = help.out.find_first_not_of(' ', gap);
+    listed.push_back(help.out.substr(name, gap - name));
+    descriptions.push_back(help.out.substr(description, end - description));
+    line = end + 1;
+  }
+  ASSERT_EQ(listed, names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Outcome own = Cli({names[i], "--help"});
+    EXPECT_EQ(own.code, 0) << names[i];
+    EXPECT_EQ(own.out.rfind(descriptions[i] + "\nUsage: ", 0), 0u) << own.out;
+    EXPECT_NE(own.out.find("quillstream-cli " + names[i] + " "), std::string::npos) << own.out;
+  }
+}
+
 // The names of an object's fields, sorted.
 std::vector<std::string> Fields(const nlohmann::json& object) {
   std::vector<std::string> names;

@@ -1,0 +1,30 @@
+// The commands of quillstream-cli as the command line knows them. Each command's file declares
+// its subcommand's options next to its Run function; main adds the subcommands in the table's
+// order, which is also their order in --help.
+#pragma once
+
+#include <functional>
+#include <span>
+
+namespace CLI {
+class App;
+}
+
+namespace qs::cli {
+
+struct Command {
+  const char* name;
+  const char* description;
+  // Adds the command's options to its subcommand `command`; returns the function that runs the
+  // command once the command line is parsed, reading the values the options were bound to.
+  std::function<int()> (*declare)(CLI::App& command);
+};
+
+extern const Command kScanCommand, kMonitorCommand, kReportCommand, kSetNetworkCommand,
+    kVerifyCommand, kAddCommand, kRenameCommand, kDeleteCommand, kKeyCommand, kDoctorCommand,
+    kHistoryCommand, kProfileCommand;
+
+// Every command, in the order of --help.
+std::span<const Command> Commands();
+
+}  // namespace qs::cli
