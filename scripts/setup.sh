@@ -3,7 +3,7 @@
 # are already there are not fetched again, and the package lists are refreshed once per run at most.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang-14 libclang-rt-14-dev clang-format python3
+  build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev clang-format python3
   libpcap-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev prometheus-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin

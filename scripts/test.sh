@@ -21,4 +21,4 @@ stage "default tests" ctest --preset default -j "$jobs"
 stage "sanitizer build" build sanitize
 stage "sanitizer tests" ctest --preset sanitize -j "$jobs"
 stage "fuzz build" build fuzz
-stage "fuzz runs" ./scripts/fuzz.sh "${QS_FUZZ_SECONDS:-20}"
+stage "fuzz runs" ./scripts/fuzz.sh -j "$jobs" "${QS_FUZZ_SECONDS:-20}"
