@@ -1,10 +1,10 @@
 // add NAME: the Add Device to Network dialog. The device password is read from standard input or
 // typed without echo. With --json one object tells whether the device was added, and its MAC.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -72,9 +72,9 @@ int RunAdd(const std::string& name) {
 
 namespace {
 
-std::function<int()> DeclareAdd(CLI::App& command) {
+std::function<int()> DeclareAdd(CommandOptions& options) {
   auto name = std::make_shared<std::string>();
-  command.add_option("NAME", *name, "Name for the new device")->required();
+  options.RequiredPositional("NAME", *name, "Name for the new device");
   return [name] { return RunAdd(*name); };
 }
 

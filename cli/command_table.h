@@ -6,18 +6,16 @@
 #include <functional>
 #include <span>
 
-namespace CLI {
-class App;
-}
-
 namespace qs::cli {
+
+class CommandOptions;
 
 struct Command {
   const char* name;
   const char* description;
-  // Adds the command's options to its subcommand `command`; returns the function that runs the
-  // command once the command line is parsed, reading the values the options were bound to.
-  std::function<int()> (*declare)(CLI::App& command);
+  // Declares the command's options; returns the function that runs the command once the command
+  // line is parsed, reading the values the options were bound to.
+  std::function<int()> (*declare)(CommandOptions& options);
 };
 
 extern const Command kScanCommand, kMonitorCommand, kReportCommand, kSetNetworkCommand,

@@ -205,6 +205,6 @@ int RunDoctor() {
 }
 
 const Command kDoctorCommand{"doctor", "Check why no device is found",
-                             [](CLI::App&) -> std::function<int()> { return RunDoctor; }};
+                             [](CommandOptions&) -> std::function<int()> { return RunDoctor; }};
 
 }  // namespace qs::cli

@@ -3,7 +3,6 @@
 // 90 days, hourly beyond) as a table, CSV or JSON lines, or with --summary one line per device.
 // Reads history.sqlite and the device database of the data folder; opens no adapter and takes
 // no lock, so it runs beside a recording program.
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -252,21 +252,18 @@ int RunHistory(const HistoryRequest& request) {
 
 namespace {
 
-std::function<int()> DeclareHistory(CLI::App& command) {
+std::function<int()> DeclareHistory(CommandOptions& options) {
   auto request = std::make_shared<HistoryRequest>();
-  command.add_option("DEVICE", request->device, "The device's MAC address or name")
-      ->type_name("MAC|NAME");
-  command
-      .add_option("--since", request->since,
-                  "From this time: a span back from now (30m, 24h, 7d, 2w) or a date and time "
-                  "(2026-01-05T10:00, local; Z for UTC); default: 24h")
-      ->type_name("WHEN");
-  command.add_option("--until", request->until, "Up to this time (default: now)")
-      ->type_name("WHEN");
-  command.add_flag("--csv", request->csv, "Print CSV with a header line");
-  command.add_flag("--summary", request->summary,
-                   "One line per device: share of cycles present, median and 5th percentile "
-                   "rate, worst hour");
+  options.Positional("DEVICE", request->device, "The device's MAC address or name", "MAC|NAME");
+  options.Option("--since", request->since,
+                 "From this time: a span back from now (30m, 24h, 7d, 2w) or a date and time "
+                 "(2026-01-05T10:00, local; Z for UTC); default: 24h",
+                 "WHEN");
+  options.Option("--until", request->until, "Up to this time (default: now)", "WHEN");
+  options.Flag("--csv", request->csv, "Print CSV with a header line");
+  options.Flag("--summary", request->summary,
+               "One line per device: share of cycles present, median and 5th percentile "
+               "rate, worst hour");
   return [request] { return RunHistory(*request); };
 }
 

@@ -30,6 +30,6 @@ int RunKey() {
 }
 
 const Command kKeyCommand{"key", "Print the key of a password read from standard input",
-                          [](CLI::App&) -> std::function<int()> { return RunKey; }};
+                          [](CommandOptions&) -> std::function<int()> { return RunKey; }};
 
 }  // namespace qs::cli

@@ -4,12 +4,12 @@
 // --history every cycle is also recorded in the link history; with --metrics the measurements of
 // every cycle are served to Prometheus; with --yield the adapters are handed to a copy that asks
 // for them.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -84,36 +84,29 @@ int RunMonitor(const MonitorOptions& options) {
 
 namespace {
 
-std::function<int()> DeclareMonitor(CLI::App& command) {
+std::function<int()> DeclareMonitor(CommandOptions& options) {
   struct Values {
     MonitorOptions options;
     std::string metricsAddress;
   };
   auto values = std::make_shared<Values>();
-  command
-      .add_option("--cycles", values->options.cycles, "Stop after N cycles (default: until Ctrl-C)")
-      ->type_name("N")
-      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
-  command.add_flag("--history", values->options.recordHistory,
-                   "Record every cycle in the link history (history.sqlite in the data folder)");
-  CLI::Option* metrics =
-      command
-          .add_option("--metrics", values->metricsAddress,
-                      "Serve the rates as Prometheus metrics at http://ADDRESS:PORT/metrics "
-                      "(default: " +
-                          std::string(kDefaultMetricsAddress) + "; loopback only)")
-          ->expected(0, 1)
-          ->type_name("ADDRESS:PORT");
-  command
-      .add_flag("--metrics-any-address", values->options.metricsAnyAddress,
-                "Let --metrics listen on an address that other computers reach")
-      ->needs(metrics);
-  command.add_flag("--yield", values->options.yield,
-                   "Hand the adapters over to the desktop program or a command that asks, and "
-                   "take them back when it ends");
+  options.Option("--cycles", values->options.cycles, "Stop after N cycles (default: until Ctrl-C)",
+                 "N", IntRange{0, std::numeric_limits<int>::max()});
+  options.Flag("--history", values->options.recordHistory,
+               "Record every cycle in the link history (history.sqlite in the data folder)");
+  const OptionHandle metrics = options.OptionWithOptionalValue(
+      "--metrics", values->metricsAddress,
+      "Serve the rates as Prometheus metrics at http://ADDRESS:PORT/metrics (default: " +
+          std::string(kDefaultMetricsAddress) + "; loopback only)",
+      "ADDRESS:PORT");
+  options.FlagNeeding("--metrics-any-address", values->options.metricsAnyAddress,
+                      "Let --metrics listen on an address that other computers reach", metrics);
+  options.Flag("--yield", values->options.yield,
+               "Hand the adapters over to the desktop program or a command that asks, and "
+               "take them back when it ends");
   return [values, metrics] {
     // --metrics without ADDRESS:PORT serves at the default address.
-    if (metrics->count() > 0)
+    if (metrics.Given())
       values->options.metrics =
           values->metricsAddress.empty() ? kDefaultMetricsAddress : values->metricsAddress;
     return RunMonitor(values->options);

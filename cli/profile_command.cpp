@@ -1,11 +1,11 @@
 // profile: writes a branding profile file (OEMPrefs.dat) with the fields asked for, starting from
 // the data folder's profile or the built-in defaults; no adapter is opened.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -98,73 +98,45 @@ int RunProfile(const ProfileChanges& changes) {
 
 namespace {
 
-std::function<int()> DeclareProfile(CLI::App& command) {
+std::function<int()> DeclareProfile(CommandOptions& options) {
   auto changes = std::make_shared<ProfileChanges>();
-  command
-      .add_option("-o,--output", changes->output,
-                  "Write it to FILE (default: OEMPrefs.dat in the data folder)")
-      ->type_name("FILE");
-  command.add_flag("--defaults", changes->defaults,
-                   "Start from the built-in defaults instead of the data folder's profile");
-  command
-      .add_option("--product-name", changes->productName,
-                  "Product name: window title, database name (at most 63 characters)")
-      ->type_name("TEXT");
-  command
-      .add_option("--notice", changes->noticeText,
-                  "Notice line of the About page and the report (at most 79 characters)")
-      ->type_name("TEXT");
-  command.add_option("--web-address", changes->webAddress, "Web address (at most 63 characters)")
-      ->type_name("TEXT");
-  command.add_option("--vendor-name", changes->vendorName, "Vendor name (at most 23 characters)")
-      ->type_name("TEXT");
-  command
-      .add_option("--vendor-prefix", changes->vendorPrefix,
-                  "Vendor prefix of the devices, as XX:XX:XX")
-      ->type_name("OUI");
-  command
-      .add_option("--diagnostics-level", changes->diagnosticsLevel,
-                  "0 hides the Diagnostics page; 1 shows it; 2 and above add the statistics")
-      ->type_name("N")
-      ->check(CLI::Range(0, 32767));
-  command
-      .add_option("--scan-period", changes->scanPeriod,
-                  "Scan pacing in timer ticks (a tick is TICKS*10/7 ms)")
-      ->type_name("TICKS")
-      ->check(CLI::Range(1, 32767));
-  command.add_option("--autoscan", changes->autoScan, "1 scans on its own, 0 on request")
-      ->type_name("0|1")
-      ->check(CLI::Range(0, 1));
-  command
-      .add_option("--twelve-hour-clock", changes->twelveHourClock,
-                  "1 shows times as 02:35 PM, 0 as 14:35")
-      ->type_name("0|1")
-      ->check(CLI::Range(0, 1));
-  command
-      .add_option("--quality-style", changes->qualityStyle,
-                  "Link quality grade style, 1 to 5 (see the man page)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 32767));
-  command
-      .add_option("--icon-size", changes->iconSize,
-                  "Device icon size in dialog units; 0 shows no icons and a grid")
-      ->type_name("N")
-      ->check(CLI::Range(0, 32767));
-  command
-      .add_option("--text-colour", changes->listTextColor,
-                  "Device list text: 0 black, 1 green, 2 blue, 3 red, 4 grey, or 0x00BBGGRR")
-      ->type_name("N")
-      ->check(CLI::Range(0, 0x00FFFFFF));
-  command
-      .add_option("--rate-column", changes->showRateColumn,
-                  "1 shows the rate column of the device list, 0 hides it")
-      ->type_name("0|1")
-      ->check(CLI::Range(0, 1));
-  command
-      .add_option("--quality-column", changes->showQualityColumn,
-                  "1 shows the quality column of the device list, 0 hides it")
-      ->type_name("0|1")
-      ->check(CLI::Range(0, 1));
+  options.Option("-o,--output", changes->output,
+                 "Write it to FILE (default: OEMPrefs.dat in the data folder)", "FILE");
+  options.Flag("--defaults", changes->defaults,
+               "Start from the built-in defaults instead of the data folder's profile");
+  options.Option("--product-name", changes->productName,
+                 "Product name: window title, database name (at most 63 characters)", "TEXT");
+  options.Option("--notice", changes->noticeText,
+                 "Notice line of the About page and the report (at most 79 characters)", "TEXT");
+  options.Option("--web-address", changes->webAddress, "Web address (at most 63 characters)",
+                 "TEXT");
+  options.Option("--vendor-name", changes->vendorName, "Vendor name (at most 23 characters)",
+                 "TEXT");
+  options.Option("--vendor-prefix", changes->vendorPrefix,
+                 "Vendor prefix of the devices, as XX:XX:XX", "OUI");
+  options.Option("--diagnostics-level", changes->diagnosticsLevel,
+                 "0 hides the Diagnostics page; 1 shows it; 2 and above add the statistics", "N",
+                 IntRange{0, 32767});
+  options.Option("--scan-period", changes->scanPeriod,
+                 "Scan pacing in timer ticks (a tick is TICKS*10/7 ms)", "TICKS",
+                 IntRange{1, 32767});
+  options.Option("--autoscan", changes->autoScan, "1 scans on its own, 0 on request", "0|1",
+                 IntRange{0, 1});
+  options.Option("--twelve-hour-clock", changes->twelveHourClock,
+                 "1 shows times as 02:35 PM, 0 as 14:35", "0|1", IntRange{0, 1});
+  options.Option("--quality-style", changes->qualityStyle,
+                 "Link quality grade style, 1 to 5 (see the man page)", "N", IntRange{0, 32767});
+  options.Option("--icon-size", changes->iconSize,
+                 "Device icon size in dialog units; 0 shows no icons and a grid", "N",
+                 IntRange{0, 32767});
+  options.Option("--text-colour", changes->listTextColor,
+                 "Device list text: 0 black, 1 green, 2 blue, 3 red, 4 grey, or 0x00BBGGRR", "N",
+                 IntRange{0, 0x00FFFFFF});
+  options.Option("--rate-column", changes->showRateColumn,
+                 "1 shows the rate column of the device list, 0 hides it", "0|1", IntRange{0, 1});
+  options.Option("--quality-column", changes->showQualityColumn,
+                 "1 shows the quality column of the device list, 0 hides it", "0|1",
+                 IntRange{0, 1});
   return [changes] {
     // FILE means the starting folder, which PrepareDataFolder leaves for the data folder.
     changes->output = PathFromStartFolder(changes->output);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_notice.h"
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
   for (const Command& command : Commands()) {
     CLI::App* subcommand = app.add_subcommand(command.name, command.description);
-    commands.emplace_back(subcommand, command.declare(*subcommand));
+    CommandOptions declared(*subcommand);
+    commands.emplace_back(subcommand, command.declare(declared));
   }
 
   try {

@@ -1,9 +1,9 @@
 // rename MAC NAME and delete MAC: changes to the database alone; no adapter is opened.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -78,19 +78,19 @@ int RunDelete(const std::string& macText) {
 
 namespace {
 
-std::function<int()> DeclareRename(CLI::App& command) {
+std::function<int()> DeclareRename(CommandOptions& options) {
   struct Values {
     std::string mac, name;
   };
   auto values = std::make_shared<Values>();
-  command.add_option("MAC", values->mac, "The device's MAC address")->required();
-  command.add_option("NAME", values->name, "The new name")->required();
+  options.RequiredPositional("MAC", values->mac, "The device's MAC address");
+  options.RequiredPositional("NAME", values->name, "The new name");
   return [values] { return RunRename(values->mac, values->name); };
 }
 
-std::function<int()> DeclareDelete(CLI::App& command) {
+std::function<int()> DeclareDelete(CommandOptions& options) {
   auto mac = std::make_shared<std::string>();
-  command.add_option("MAC", *mac, "The device's MAC address")->required();
+  options.RequiredPositional("MAC", *mac, "The device's MAC address");
   return [mac] { return RunDelete(*mac); };
 }
 

@@ -2,7 +2,6 @@
 // the report comes as the text of one JSON object, or the object names the file written.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "adapter/adapter_link.h"
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -70,10 +70,9 @@ int RunReport(const std::string& outputPath) {
 
 namespace {
 
-std::function<int()> DeclareReport(CLI::App& command) {
+std::function<int()> DeclareReport(CommandOptions& options) {
   auto outputPath = std::make_shared<std::string>();
-  command.add_option("-o,--output", *outputPath, "Write it to FILE (default: standard output)")
-      ->type_name("FILE");
+  options.Option("-o,--output", *outputPath, "Write it to FILE (default: standard output)", "FILE");
   return [outputPath] {
     // FILE means the starting folder, which the session leaves for the data folder; "-" and no
     // FILE are standard output.

@@ -33,6 +33,6 @@ int RunScan() {
 }
 
 const Command kScanCommand{"scan", "Run one scan cycle and list the devices",
-                           [](CLI::App&) -> std::function<int()> { return RunScan; }};
+                           [](CommandOptions&) -> std::function<int()> { return RunScan; }};
 
 }  // namespace qs::cli

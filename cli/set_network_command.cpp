@@ -2,12 +2,12 @@
 // password, so it is read from standard input or typed without echo, never taken from the
 // command line; --public takes the public name "HomePlug". With --json one object tells the
 // outcome (every device's with --all).
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -128,17 +128,17 @@ int RunSetNetwork(bool allDevices, bool publicName) {
 
 namespace {
 
-std::function<int()> DeclareSetNetwork(CLI::App& command) {
+std::function<int()> DeclareSetNetwork(CommandOptions& options) {
   struct Values {
     bool all = false;
     bool publicName = false;
   };
   auto values = std::make_shared<Values>();
-  command.add_flag("--all", values->all,
-                   "Every device whose password has been entered, then the "
-                   "local device");
-  command.add_flag("--public", values->publicName,
-                   "Use the public network name instead of reading one");
+  options.Flag("--all", values->all,
+               "Every device whose password has been entered, then the "
+               "local device");
+  options.Flag("--public", values->publicName,
+               "Use the public network name instead of reading one");
   return [values] { return RunSetNetwork(values->all, values->publicName); };
 }
 

@@ -1,10 +1,10 @@
 // verify MAC: the Set Device Password dialog on that device. The device password is read from
 // standard input or typed without echo.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -78,9 +78,9 @@ int RunVerify(const std::string& macText) {
 
 namespace {
 
-std::function<int()> DeclareVerify(CLI::App& command) {
+std::function<int()> DeclareVerify(CommandOptions& options) {
   auto mac = std::make_shared<std::string>();
-  command.add_option("MAC", *mac, "The device's MAC address")->required();
+  options.RequiredPositional("MAC", *mac, "The device's MAC address");
   return [mac] { return RunVerify(*mac); };
 }
 

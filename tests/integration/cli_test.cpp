@@ -824,6 +824,21 @@ TEST_F(CliTest, MonitorServesTheMetricsOnLoopbackOnly) {
   EXPECT_EQ(monitor.Stop(SIGINT), 0) << Slurp(monitorErr_);
 }
 
+TEST_F(CliTest, MonitorServesTheMetricsOnlyWhenAskedAndAtTheDefaultAddressWithoutOne) {
+  const Outcome without = Sim({"monitor", "--cycles", "1"});
+  EXPECT_EQ(without.code, 0) << without.err;
+  EXPECT_EQ(without.err.find("metrics"), std::string::npos) << without.err;
+
+  // Served there, or refused naming it when another program holds that port on this machine.
+  const Outcome bare = Sim({"monitor", "--metrics", "--cycles", "1"});
+  EXPECT_NE(bare.err.find("127.0.0.1:9469"), std::string::npos) << bare.err;
+
+  const Outcome alone = Sim({"monitor", "--metrics-any-address", "--cycles", "1"});
+  EXPECT_EQ(alone.code, 2);
+  EXPECT_NE(alone.err.find("--metrics-any-address requires --metrics"), std::string::npos)
+      << alone.err;
+}
+
 TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   test::Process monitor = StartMonitor({"--yield", "--history"});
 
