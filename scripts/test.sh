@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
+# Most tests wait (on the simulated network's real-time replies, child programs, sockets) far more
+# than they compute, so twice as many run at once as there are cores.
+test_jobs=$((jobs * 2))
 stage() {
   local name=$1 start=$SECONDS
   shift
@@ -17,8 +20,8 @@ stage() {
 }
 build() { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; }
 stage "default build" build default
-stage "default tests" ctest --preset default -j "$jobs"
+stage "default tests" ctest --preset default -j "$test_jobs"
 stage "sanitizer build" build sanitize
-stage "sanitizer tests" ctest --preset sanitize -j "$jobs"
+stage "sanitizer tests" ctest --preset sanitize -j "$test_jobs"
 stage "fuzz build" build fuzz
 stage "fuzz runs" ./scripts/fuzz.sh -j "$jobs" "${QS_FUZZ_SECONDS:-20}"
