@@ -10,6 +10,9 @@ QImage ClearBackground(const QImage& picture) {
   const int width = image.width();
   const int height = image.height();
   const QRgb background = image.pixel(0, 0);
+  if (image.pixel(width - 1, 0) != background || image.pixel(0, height - 1) != background ||
+      image.pixel(width - 1, height - 1) != background)
+    return image;
   // Flood fill from every edge pixel of the background colour, 4-connected.
   std::vector<bool> seen(static_cast<size_t>(width) * static_cast<size_t>(height), false);
   std::vector<QPoint> pending;

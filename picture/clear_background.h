@@ -1,14 +1,14 @@
 // A picture shown on a window whose theme may be dark: the plain background around the drawing
-// (the region of the top-left corner's colour that touches the picture's edge) becomes
-// transparent, so the picture no longer stands in a light square. Regions of that colour inside
-// the drawing keep it.
+// becomes transparent, so the picture no longer stands in a light square. A picture has such a
+// background when its four corners share one colour; the region of that colour that touches the
+// edge is cleared, and regions of it inside the drawing keep it.
 #pragma once
 
 #include <QImage>
 
 namespace qs {
 
-// The picture in ARGB32 (premultiplied), its edge-connected background transparent; a null
+// The picture in ARGB32 (premultiplied), its background transparent when it has one; a null
 // image stays null.
 QImage ClearBackground(const QImage& picture);
 

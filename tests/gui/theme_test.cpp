@@ -112,6 +112,9 @@ class ThemeTest : public QObject {
     QCOMPARE(qAlpha(shown.pixel(4, 2)), 0);
     QCOMPARE(shown.pixel(1, 1), qRgb(0, 0, 128));
     QCOMPARE(shown.pixel(2, 2), qRgb(255, 255, 255));
+    // Corners of different colours: no plain surround, nothing cleared.
+    picture.setPixel(4, 4, qRgb(0, 0, 128));
+    QCOMPARE(qAlpha(qs::ClearBackground(picture).pixel(0, 0)), 255);
   }
 
   void theRateChartFollowsThePalette() {
