@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -21,6 +22,7 @@
 #include "desktop/history/history_csv.h"
 #include "desktop/history/history_series.h"
 #include "desktop/text/latin1_text.h"
+#include "desktop/theme/readable_colour.h"
 #include "platform/user_notice.h"
 
 namespace qs {
@@ -30,8 +32,8 @@ namespace {
 constexpr int64_t kHourMs = 3600 * 1000;
 constexpr int kDefaultRange = 1;  // the last day
 
+// The series' colours on a light background; ApplyPalette keeps them readable on the window's.
 const QColor kRateColour(0x1f, 0x5f, 0xbf);
-const QColor kBandColour(0x1f, 0x5f, 0xbf, 0x60);
 const QColor kFailsColour(0xc0, 0x30, 0x30);
 const QColor kDropsColour(0xe0, 0x90, 0x10);
 
@@ -111,6 +113,7 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   chart_->addAxis(timeAxis_, Qt::AlignBottom);
   chart_->addAxis(rateAxis_, Qt::AlignLeft);
   chart_->addAxis(countAxis_, Qt::AlignRight);
+  ApplyPalette();
   auto* view = new QChartView(chart_);
   view->setObjectName(QStringLiteral("chart"));
   view->setRenderHint(QPainter::Antialiasing);
@@ -127,6 +130,38 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   connect(ranges, &QButtonGroup::idClicked, this, &RateHistoryWindow::ShowRange);
   connect(export_, &QPushButton::clicked, this, &RateHistoryWindow::ExportCsv);
   ShowRange(kDefaultRange);
+}
+
+void RateHistoryWindow::ApplyPalette() {
+  const QPalette& colours = palette();
+  const QColor base = colours.color(QPalette::Base);
+  const QColor text = colours.color(QPalette::Text);
+  chart_->setBackgroundBrush(base);
+  chart_->setBackgroundPen(Qt::NoPen);
+  chart_->setPlotAreaBackgroundVisible(false);
+  chart_->legend()->setLabelColor(text);
+  QColor grid = colours.color(QPalette::Mid);
+  for (QAbstractAxis* axis :
+       {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(rateAxis_),
+        static_cast<QAbstractAxis*>(countAxis_)}) {
+    axis->setLabelsColor(text);
+    axis->setTitleBrush(text);
+    axis->setLinePenColor(text);
+    axis->setGridLineColor(grid);
+  }
+  rateColour_ = ReadableOn(kRateColour, base);
+  failsColour_ = ReadableOn(kFailsColour, base);
+  dropsColour_ = ReadableOn(kDropsColour, base);
+  if (!points_.empty()) Show(points_);
+}
+
+void RateHistoryWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::PaletteChange ||
+       event->type() == QEvent::ApplicationPaletteChange) &&
+      chart_ != nullptr)
+    // Children take the new palette after this widget: colour them once they have.
+    QMetaObject::invokeMethod(this, &RateHistoryWindow::ApplyPalette, Qt::QueuedConnection);
 }
 
 void RateHistoryWindow::ShowRange(int index) {
@@ -166,7 +201,9 @@ void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
     area->setLowerSeries(lower);
     area->setObjectName(QStringLiteral("band"));
     area->setName(QStringLiteral("Lowest to highest"));
-    area->setBrush(kBandColour);
+    QColor bandColour = rateColour_;
+    bandColour.setAlpha(0x60);
+    area->setBrush(bandColour);
     area->setPen(Qt::NoPen);
     chart_->addSeries(area);
     area->attachAxis(timeAxis_);
@@ -174,12 +211,12 @@ void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
     if (&band != &series.bands.front())
       for (QLegendMarker* marker : chart_->legend()->markers(area)) marker->setVisible(false);
   }
-  AddLines(chart_, series.rate, "rate", QStringLiteral("Rate (Mbps)"), QPen(kRateColour, 2),
+  AddLines(chart_, series.rate, "rate", QStringLiteral("Rate (Mbps)"), QPen(rateColour_, 2),
            timeAxis_, rateAxis_);
   AddLines(chart_, series.fails, "fails", QStringLiteral("Fails"),
-           QPen(kFailsColour, 1, Qt::DashLine), timeAxis_, countAxis_);
+           QPen(failsColour_, 1, Qt::DashLine), timeAxis_, countAxis_);
   AddLines(chart_, series.drops, "drops", QStringLiteral("Drops"),
-           QPen(kDropsColour, 1, Qt::DotLine), timeAxis_, countAxis_);
+           QPen(dropsColour_, 1, Qt::DotLine), timeAxis_, countAxis_);
 
   const int64_t span = untilMs_ - sinceMs_;
   timeAxis_->setFormat(TimeFormat(span));
