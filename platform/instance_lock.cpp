@@ -16,23 +16,33 @@ namespace qs {
 
 namespace {
 
+std::string OwnerProblem(const std::string& path, uid_t owner) {
+  return path + " belongs to another user (uid " + std::to_string(owner) + ")";
+}
+
 // Opens the lock file without following a symbolic link, creating it when `create` is set. -1
 // with `error` when it cannot be used; -2 when it is missing and not to be created.
 int OpenLockFile(const std::string& folder, bool create, std::string& error) {
   const std::string path = InstanceLockPath(folder);
   const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0600);
+  struct stat info {};
   if (fd < 0) {
-    if (!create && errno == ENOENT) return -2;
-    error = path + (errno == ELOOP ? " is a symbolic link" : ": " + std::string(std::strerror(errno)));
+    const int reason = errno;
+    if (!create && reason == ENOENT) return -2;
+    if (reason == ELOOP)
+      error = path + " is a symbolic link";
+    else if (reason == EACCES && ::lstat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid())
+      error = OwnerProblem(path, info.st_uid);
+    else
+      error = path + ": " + std::strerror(reason);
     return -1;
   }
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     error = path + " is not a regular file";
   } else if (info.st_uid != ::geteuid()) {
     // A lock another user can take would let their copy and ours write the folder at once.
-    error = path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    error = OwnerProblem(path, info.st_uid);
   } else {
     return fd;
   }
