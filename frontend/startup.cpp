@@ -67,9 +67,8 @@ std::string PrepareDataFolder(StartupOptions& options, bool writes) {
 void LoadProfile(const StartupOptions& options) {
   // By its full name: a command that only reads may stand outside a folder that does not exist
   // yet, and must not read a profile from wherever it was started.
-  LoadBrandingProfile(options.dataFolder.empty()
-                          ? std::string(kProfileFileName)
-                          : options.dataFolder + "/" + kProfileFileName);
+  LoadBrandingProfile(options.dataFolder.empty() ? std::string(kProfileFileName)
+                                                 : options.dataFolder + "/" + kProfileFileName);
   // The device list starts sorted by its first sort column, ascending; autoScan sets the gate.
   Database().sortAscending = 1;
   Database().sortColumn = 1;

@@ -1,7 +1,7 @@
 // The hand-over of the single-instance lock. A holder that is willing to step aside (the
 // background monitor) listens on a Unix socket beside the lock file, in the data folder; a copy
-// that finds the lock of that folder held asks there. Both ends make sure the peer runs as the same user, and the asker that the
-// peer is the process the lock file names.
+// that finds the lock of that folder held asks there. Both ends make sure the peer runs as the same
+// user, and the asker that the peer is the process the lock file names.
 //
 // The exchange: the asker connects and writes "yield\n"; the holder saves its work, closes the
 // adapters, releases the lock and answers "released\n"; the asker takes the lock and hangs up,
@@ -24,9 +24,9 @@ class HandOverListener {
   HandOverListener(const HandOverListener&) = delete;
   HandOverListener& operator=(const HandOverListener&) = delete;
 
-  // Starts listening beside the lock of `folder` (the caller holds it). A socket left behind by an earlier holder is
-  // replaced; anything else at the path, or a socket of another user, is left alone and gives
-  // false with `error` saying why.
+  // Starts listening beside the lock of `folder` (the caller holds it). A socket left behind by an
+  // earlier holder is replaced; anything else at the path, or a socket of another user, is left
+  // alone and gives false with `error` saying why.
   bool Listen(const std::string& folder, std::string& error);
   // Stops listening and removes the socket; a request being answered stays open.
   void StopListening();

@@ -540,7 +540,7 @@ TEST_F(CliTest, TheDefaultDataFolderAndTheSimulatedNetworksOwn) {
   EXPECT_EQ(Cli({"profile", "--autoscan", "0"}).code, 0);
   EXPECT_TRUE(fs::exists(real / "OEMPrefs.dat"));
   EXPECT_FALSE(fs::exists(real / "Quillstream Utility.data")) << "simulated devices in the real "
-                                                                  "database";
+                                                                 "database";
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 

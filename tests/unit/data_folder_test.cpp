@@ -68,8 +68,7 @@ TEST_F(DataFolderTest, EveryProgramChoosesTheSameFolderAndTheSimulatedNetworkOne
        s + "/home/.local/share/quillstream"},
       {"QS_DATA_DIR replaces the default", s + "/qs", s + "/xdg", s + "/home", "", false,
        s + "/qs"},
-      {"QS_DATA_DIR, simulated", s + "/qs", s + "/xdg", s + "/home", "", true,
-       s + "/qs/simulated"},
+      {"QS_DATA_DIR, simulated", s + "/qs", s + "/xdg", s + "/home", "", true, s + "/qs/simulated"},
       {"an empty QS_DATA_DIR is unset", "", s + "/xdg", s + "/home", "", false,
        s + "/xdg/quillstream"},
       {"--data-dir wins", s + "/qs", s + "/xdg", s + "/home", s + "/named", false, s + "/named"},
@@ -145,8 +144,7 @@ TEST_F(DataFolderTest, ALockFileThatCannotBeUsedIsARefusalNamingIt) {
     EXPECT_EQ(TakeInstanceLock(folder.string(), holder, error), LockState::Unavailable) << c.what;
     EXPECT_EQ(error, lock + c.reason) << c.what;
     error.clear();
-    EXPECT_EQ(ProbeInstanceLock(folder.string(), holder, error), LockState::Unavailable)
-        << c.what;
+    EXPECT_EQ(ProbeInstanceLock(folder.string(), holder, error), LockState::Unavailable) << c.what;
     const LockOutcome outcome = TakeSingleInstanceLock(folder.string());
     EXPECT_EQ(outcome.state, LockState::Unavailable) << c.what;
     EXPECT_EQ(outcome.detail, LockRefusal(lock + c.reason)) << c.what;
