@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -446,8 +448,20 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0]["cycle"], 1);
   EXPECT_EQ(lines[1]["cycle"], 2);
-  EXPECT_EQ(lines[1]["autoscan"], true);
+  EXPECT_EQ(lines[1]["autoScan"], true);
+  EXPECT_EQ(lines[1]["schema"], 2);
   EXPECT_EQ(lines[1]["devices"].size(), 5u);
+
+  // Piped as text, every line tells the cycle's end (UTC) and number.
+  const Outcome text = Sim({"monitor", "--cycles", "2"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ cycle [12]  .*)");
+  std::istringstream logged(text.out);
+  int count = 0;
+  for (std::string line; std::getline(logged, line); ++count)
+    EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  EXPECT_GT(count, 10);
+  EXPECT_NE(text.out.find(" cycle 2  Local Device(s) on your computer:"), std::string::npos);
 
   // Without a cycle count it runs until interrupted, then saves and ends with 0.
   fs::remove(DatabasePath());
@@ -606,11 +620,12 @@ TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
   ASSERT_EQ(run.code, 0) << run.err;
   const auto page = nlohmann::json::parse(run.out);
   EXPECT_EQ(Fields(page),
-            (std::vector<std::string>{"autoscan", "connected", "deviceCount", "devices",
-                                      "localDevices", "privateNetwork", "time"}));
+            (std::vector<std::string>{"autoScan", "connected", "deviceCount", "devices",
+                                      "localDevices", "privateNetwork", "schema", "time"}));
+  EXPECT_EQ(page["schema"], 2);
   EXPECT_TRUE(page["time"].is_number_integer());
   EXPECT_EQ(page["connected"], true);
-  EXPECT_EQ(page["autoscan"], true);
+  EXPECT_EQ(page["autoScan"], true);
   EXPECT_EQ(page["privateNetwork"], false);
   EXPECT_EQ(page["deviceCount"], 5);
   EXPECT_EQ(page["localDevices"], nlohmann::json::parse(R"([{"adapter": "sim0", "kind": "USB",
@@ -642,9 +657,13 @@ TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
 
 TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  // The object without its schema version, which every object carries.
   auto Json = [](const Outcome& run) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-    return nlohmann::json::parse(run.out, nullptr, false);
+    nlohmann::json object = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_EQ(object["schema"], 2) << run.out;
+    object.erase("schema");
+    return object;
   };
 
   const Outcome verified =
@@ -682,7 +701,17 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   const Outcome added = Sim({"--json", "add", "Garage"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
   EXPECT_EQ(added.code, 0) << added.err;
   EXPECT_EQ(Json(added), nlohmann::json::parse(R"({"name": "Garage", "added": true,
-      "mac": "00:50:C2:4A:10:03"})"));
+      "outcome": "added", "mac": "00:50:C2:4A:10:03"})"));
+  // The same device again: found, but not new.
+  const Outcome again = Sim({"--json", "add", "Barn"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(Json(again), nlohmann::json::parse(R"({"name": "Barn", "added": false,
+      "outcome": "alreadyKnown", "previousName": "Garage", "mac": "00:50:C2:4A:10:03"})"));
+  const Outcome textual = Sim({"add", "Garage"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
+  EXPECT_EQ(textual.code, 0) << textual.err;
+  EXPECT_EQ(textual.out,
+            "00:50:C2:4A:10:03 was already in the database as \"Barn\"; it is now named "
+            "\"Garage\".\n");
 
   const Outcome renamed =
       Cli({"--json", "--data-dir", data_.string(), "rename", "00:50:C2:4A:10:03", "Shed"});
@@ -700,6 +729,9 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   const fs::path file = root_ / "report.txt";
   EXPECT_EQ(Json(Sim({"--json", "report", "-o", file.string()}, "", kTwoDevices)),
             (nlohmann::json{{"file", file.string()}}));
+  const Outcome profile = Sim({"--json", "profile", "--autoscan", "0"}, "", kTwoDevices);
+  EXPECT_EQ(profile.code, 0) << profile.err;
+  EXPECT_EQ(Json(profile)["autoScan"], false);
   EXPECT_EQ(Slurp(file).rfind("Diagnostics Report:\t", 0), 0u);
 
   const Outcome doctor = Sim({"--json", "doctor"}, "", kTwoDevices);
@@ -828,6 +860,7 @@ TEST_F(CliTest, ProfileWritesTheFieldsGivenAndKeepsTheOthers) {
       {{"--product-name", std::string(64, 'P')}, "--product-name takes at most 63 characters"},
       {{"--vendor-prefix", "00:50"}, "is not a vendor prefix"},
       {{"--autoscan", "2"}, "autoscan"},
+      {{"--quality-style", "7"}, "quality-style"},
   };
   for (const Bad& b : bad) {
     std::vector<std::string> args = {"profile"};
@@ -876,8 +909,9 @@ TEST_F(CliTest, MonitorServesTheMetricsOnLoopbackOnly) {
   const std::string two = R"({adapter="sim0",mac="00:50:C2:4A:10:03",name="Device 2"})";
   EXPECT_EQ(series["quillstream_device_present" + one], 1);
   EXPECT_EQ(series["quillstream_device_present" + two], 1);
-  EXPECT_NEAR(series["quillstream_device_rate_mbps" + one], 13.6, 0.03);
-  EXPECT_NEAR(series["quillstream_device_rate_mbps" + two], 11.3, 0.03);
+  EXPECT_NEAR(series["quillstream_device_rate_bytes_per_second" + one], 13.6e6 / 8, 0.03e6);
+  EXPECT_NEAR(series["quillstream_device_rate_bytes_per_second" + two], 11.3e6 / 8, 0.03e6);
+  EXPECT_EQ(series[R"(quillstream_local_device_up{adapter="sim0"})"], 1);
   EXPECT_EQ(series["quillstream_scanning"], 1);
 
   // The same port again (with a lock of its own): in use, refused before any frame is sent.

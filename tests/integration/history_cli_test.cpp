@@ -118,6 +118,8 @@ TEST_F(HistoryCliTest, BadInputIsRefusedWithAReason) {
       {{"Kitchen"}, 1, "neither a MAC address nor the name of a device"},
       {{"--since", "yesterday"}, 2, "\"yesterday\" is not a time"},
       {{"--until", "2025-12-31"}, 2, "--since must come before --until"},
+      {{"00:B0:52:00:00:99"}, 1, "00:B0:52:00:00:99 is neither in the database nor in the link"},
+      {{"--csv", "--json"}, 2, "--csv and --json cannot be used together"},
   };
   for (const Case& c : cases) {
     const test::Outcome run = History(c.args);
@@ -151,7 +153,7 @@ TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
   for (const nlohmann::json& line : lines) {
     EXPECT_EQ(line["availability"], 100.0) << line;
     EXPECT_EQ(line["cycles"], 3) << line;  // the last one written on the way out
-    EXPECT_GT(line["medianRate"].get<double>(), 0) << line;
+    EXPECT_GT(line["medianRateMbps"].get<double>(), 0) << line;
     EXPECT_EQ(line["name"].get<std::string>().rfind("Device ", 0), 0u) << line;
   }
 }
