@@ -212,12 +212,15 @@ int RunHistory(const HistoryRequest& request) {
   const bool byMac = oneDevice && ParseMacText(request.device, device.data());
   int code = PrepareDataFolder(false);
   if (code >= 0) return code;
+  // A data folder that does not exist yet is not created: nothing was recorded in it.
+  const std::string history = Options().dataFolder + "/" + kHistoryFileName;
   HistoryStore store;
-  const HistoryProblem problem = store.Open(kHistoryFileName, HistoryStore::Access::ReadOnly);
+  const HistoryProblem problem = store.Open(history, HistoryStore::Access::ReadOnly);
   if (problem == HistoryProblem::Missing) {
     std::fprintf(stderr,
-                 "quillstream-cli: no link history has been recorded in this folder; record it "
-                 "with monitor --history.\n");
+                 "quillstream-cli: no link history has been recorded in %s; record it with "
+                 "monitor --history.\n",
+                 Options().dataFolder.c_str());
     return kExitFailed;
   }
   if (problem != HistoryProblem::None) {

@@ -82,7 +82,7 @@ int RunMonitor(const MonitorOptions& options) {
     if (options.cycles > 0 && cycle >= options.cycles) break;
     if (!session.RunUntilCycleEnd()) break;
   }
-  return session.LostLocalDevice() ? kExitNoLocalDevice : kExitSuccess;
+  return session.EndCode() >= 0 ? session.EndCode() : kExitSuccess;
 }
 
 namespace {

@@ -397,12 +397,19 @@ TEST_F(CliTest, ADatabaseTheUserCannotReadIsNeverReplaced) {
   ASSERT_EQ(Sim({"scan"}).code, 0);
   const std::string before = Slurp(DatabasePath());
   ASSERT_FALSE(before.empty());
-  // The folders are the other user's, reached through the private scratch folder; root's lock
-  // file goes, the user makes their own.
+  // The folders are the other user's, reached through the private scratch folder.
   fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
-  for (const auto& entry : fs::directory_iterator(runtime_)) fs::remove_all(entry.path());
   for (const fs::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  // Root's lock file is refused by its owner, naming it; once it is gone the user makes their own.
+  const fs::path lock = data_ / "quillstream.lock";
+  const Outcome refused = SimAsNobody({"scan"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("cannot take the single-instance lock: " + lock.string() +
+                             " belongs to another user (uid 0)."),
+            std::string::npos)
+      << refused.err;
+  fs::remove(lock);
 
   const Outcome run = SimAsNobody({"scan"});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -468,23 +475,87 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   EXPECT_TRUE(fs::exists(DatabasePath()));
 }
 
-TEST_F(CliTest, ASecondCopyIsRefusedWhileTheLockIsHeld) {
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+// The lock lies in the data folder: a copy started with another runtime folder (from cron,
+// through sudo or su) is refused all the same.
+TEST_F(CliTest, ASecondCopyIsRefusedWhileTheLockIsHeldWhateverItsEnvironment) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
   int holder = 0;
   std::string error;
-  ASSERT_EQ(TakeInstanceLock(holder, error), LockState::Taken) << error;
-  const Outcome refused = Sim({"scan"});
-  EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running.\n"
-                             "Only one copy can run at a time."),
-            std::string::npos)
-      << refused.err;
-  EXPECT_FALSE(fs::exists(DatabasePath()));
+  ASSERT_EQ(TakeInstanceLock(data_.string(), holder, error), LockState::Taken) << error;
+  const fs::path otherRuntime = root_ / "other-run";
+  fs::create_directories(otherRuntime);
+  const std::string before = Slurp(DatabasePath());
+  for (const auto& runtime : {runtime_.string(), otherRuntime.string(), std::string()}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"scan"}, {"rename", "00:50:C2:4A:10:02", "Kitchen"}}) {
+      const Outcome refused = test::RunCollecting(WithProgram(OnSimulator(command)), "",
+                                                  {{"XDG_RUNTIME_DIR", runtime}});
+      EXPECT_EQ(refused.code, 1) << runtime << " " << command[0];
+      EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running.\n"
+                                 "Only one copy can run at a time.\n(process " +
+                                 std::to_string(getpid()) + " holds " +
+                                 InstanceLockPath(data_.string()) + ")"),
+                std::string::npos)
+          << refused.err;
+    }
+  }
+  EXPECT_TRUE(Slurp(DatabasePath()) == before) << "the database was written";
   const Outcome doctor = Sim({"doctor"});
-  EXPECT_NE(doctor.out.find("held by process " + std::to_string(getpid())), std::string::npos)
+  EXPECT_NE(doctor.out.find("Single-instance lock " + InstanceLockPath(data_.string()) +
+                            ": held by process " + std::to_string(getpid())),
+            std::string::npos)
       << doctor.out;
   ReleaseInstanceLock();
   EXPECT_EQ(Sim({"scan"}).code, 0);
+}
+
+// A lock file that cannot be used stops the program before anything is written; it never runs
+// without the lock.
+TEST_F(CliTest, ALockThatCannotBeTakenIsARefusalWithCodeTwo) {
+  fs::create_directories(data_ / "quillstream.lock");
+  const Outcome refused = Sim({"scan"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("quillstream-cli: cannot take the single-instance lock: " +
+                             (data_ / "quillstream.lock").string() +
+                             ": Is a directory.\nNo copy runs without it"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(DatabasePath()));
+  const Outcome doctor = Sim({"--json", "doctor"});
+  EXPECT_EQ(nlohmann::json::parse(doctor.out)["lock"]["state"], "unavailable") << doctor.out;
+}
+
+// The default data folder is $XDG_DATA_HOME/quillstream for real adapters, a folder of its own
+// below it for the simulated network; commands that only read create neither.
+TEST_F(CliTest, TheDefaultDataFolderAndTheSimulatedNetworksOwn) {
+  const fs::path real = dataHome_ / "quillstream";
+  const fs::path simulated = real / "simulated";
+  for (const auto& [args, folder] : std::vector<std::pair<std::vector<std::string>, fs::path>>{
+           {{"history"}, real},
+           {{"--simulate", "history", "--summary"}, simulated},
+           {{"--data-dir", (root_ / "named").string(), "history"}, root_ / "named"}}) {
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("no link history has been recorded in " + folder.string() + ";"),
+              std::string::npos)
+        << run.err;
+  }
+  const Outcome doctor = Cli({"--simulate", "doctor"});
+  EXPECT_EQ(doctor.code, 0) << doctor.err;
+  EXPECT_NE(doctor.out.find("Single-instance lock " + (simulated / "quillstream.lock").string() +
+                            ": free"),
+            std::string::npos)
+      << doctor.out;
+  EXPECT_FALSE(fs::exists(dataHome_));
+  EXPECT_FALSE(fs::exists(root_ / "named"));
+
+  ASSERT_EQ(Cli({"--simulate", "--scan-period", "7", "scan"}).code, 0);
+  EXPECT_TRUE(fs::exists(simulated / "Quillstream Utility.data"));
+  EXPECT_EQ(Cli({"profile", "--autoscan", "0"}).code, 0);
+  EXPECT_TRUE(fs::exists(real / "OEMPrefs.dat"));
+  EXPECT_FALSE(fs::exists(real / "Quillstream Utility.data")) << "simulated devices in the real "
+                                                                 "database";
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(CliTest, KeyAndReport) {
@@ -720,7 +791,7 @@ TEST_F(CliTest, PathsOnTheCommandLineMeanTheStartingFolder) {
                                          "report",
                                          "-o",
                                          "report.txt"};
-  const Outcome run = test::RunCollecting(args, "", LockFolder());
+  const Outcome run = test::RunCollecting(args, "", TestEnvironment());
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string report = Slurp(start / "report.txt");
   EXPECT_NE(report.find("\t00:50:C2:4A:10:03\t"), std::string::npos) << report;
@@ -877,8 +948,7 @@ TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   test::Process monitor = StartMonitor({"--yield", "--history"});
 
   // The window's start-up step, in this process: the monitor steps aside and the lock is ours.
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  ASSERT_EQ(TakeSingleInstanceLock().state, LockState::Taken) << Slurp(monitorErr_);
+  ASSERT_EQ(TakeSingleInstanceLock(data_.string()).state, LockState::Taken) << Slurp(monitorErr_);
   EXPECT_TRUE(WaitFor(monitorErr_, "handed the adapters to process " + std::to_string(getpid()) +
                                        "; the database was saved."))
       << Slurp(monitorErr_);
@@ -898,7 +968,7 @@ TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   EXPECT_TRUE(WaitFor(monitorOut_, "\n", shown));
   int holder = 0;
   std::string error;
-  EXPECT_EQ(ProbeInstanceLock(holder, error), LockState::HeldElsewhere);
+  EXPECT_EQ(ProbeInstanceLock(data_.string(), holder, error), LockState::HeldElsewhere);
   EXPECT_EQ(holder, monitor.pid());
 
   // A command asks as the window does; what it changed is there once the monitor is back.

@@ -171,8 +171,7 @@ TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   std::filesystem::permissions(root_, std::filesystem::perms::others_exec,
                                std::filesystem::perm_options::add);
-  for (const auto& entry : std::filesystem::directory_iterator(runtime_))
-    std::filesystem::remove_all(entry.path());
+  std::filesystem::remove(data_ / "quillstream.lock");  // root's; the user makes their own
   for (const std::filesystem::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chown((data_ / "Quillstream Utility.data").c_str(), 65534, 65534), 0);
