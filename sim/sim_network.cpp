@@ -61,7 +61,8 @@ bool SimNetwork::SetPlugged(const uint8_t mac[6], bool plugged) {
 }
 
 void SimNetwork::Log(std::vector<SimFrameRecord>& log, SimFrameRecord record) {
-  if (log.size() >= logLimit_) log.erase(log.begin(), log.begin() + log.size() / 2);
+  if (logLimit_ == 0) return;
+  if (log.size() >= logLimit_) log.erase(log.begin(), log.begin() + (log.size() + 1) / 2);
   log.push_back(std::move(record));
 }
 
