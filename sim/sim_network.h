@@ -100,7 +100,8 @@ class SimNetwork {
   size_t AnswerKey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerRekey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerVendor(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
-  void Log(std::vector<SimFrameRecord>& log, SimFrameRecord record);
+  void Log(std::vector<SimFrameRecord>& log, uint64_t timeMs, int adapter, const uint8_t* frame,
+           size_t length);
   size_t Confirm(int adapter, SimDevice& from, const uint8_t* requester);
   size_t PassKeyOn(int adapter, SimDevice& local, const uint8_t* requester,
                    const uint8_t* destination, const NetworkKey& key);
