@@ -88,8 +88,8 @@ class VethPair:
         run(["ip", "link", "add", self.near, "type", "veth", "peer", "name", self.far])
         run(["ip", "netns", "add", self.namespace])
         run(["ip", "link", "set", self.far, "netns", self.namespace])
-        for path in ("/proc/sys/net/ipv6/conf/%s/disable_ipv6" % self.near,):
-            Path(path).write_text("1")
+        # No IPv6 chatter on the pair.
+        Path("/proc/sys/net/ipv6/conf/%s/disable_ipv6" % self.near).write_text("1")
         run(self.inside(["ip", "link", "set", self.far, "up"]))
         run(["ip", "link", "set", self.near, "up"])
 
@@ -97,8 +97,8 @@ class VethPair:
         return ["ip", "netns", "exec", self.namespace] + command
 
     def cleanup(self):
-        subprocess.run(["ip", "netns", "del", "qsmem"], stderr=subprocess.DEVNULL)
-        subprocess.run(["ip", "link", "del", "qsmemA"], stderr=subprocess.DEVNULL)
+        subprocess.run(["ip", "netns", "del", self.namespace], stderr=subprocess.DEVNULL)
+        subprocess.run(["ip", "link", "del", self.near], stderr=subprocess.DEVNULL)
 
 
 def main():
@@ -110,6 +110,11 @@ def main():
     if args.minutes <= FIRST_MINUTE:
         parser.error("--minutes must be more than %d" % FIRST_MINUTE)
     build = Path(args.build).resolve()
+    needed = {None: ["quillstream", "quillstream-sim", "quillstream-cli"], "window": ["quillstream"],
+              "sim": ["quillstream-sim", "quillstream-cli"]}[args.only]
+    missing = [name for name in needed if not (build / name).is_file()]
+    if missing:
+        sys.exit("not built in %s: %s" % (build, ", ".join(missing)))
 
     # SIGTERM ends the run like Ctrl-C: the programs stopped, the pair and the folder removed.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
