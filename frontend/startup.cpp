@@ -107,7 +107,9 @@ std::string InstallBackend(const StartupOptions& options) {
     SimConfig config;
     std::string error;
     if (!LoadSimConfig(options.simulateArgument, config, error)) return "--simulate: " + error;
-    backend = std::make_unique<SimBackend>(std::make_shared<SimNetwork>(config));
+    auto network = std::make_shared<SimNetwork>(config);
+    network->SetLogLimit(0);  // nothing in the programs reads the frame logs
+    backend = std::make_unique<SimBackend>(std::move(network));
   } else {
     backend = std::make_unique<PcapBackend>(options.interfaces);
   }
