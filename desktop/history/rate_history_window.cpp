@@ -13,6 +13,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -30,7 +31,14 @@ namespace qs {
 namespace {
 
 constexpr int64_t kHourMs = 3600 * 1000;
-constexpr int kDefaultRange = 1;  // the last day
+constexpr int kDefaultRange = 1;  // the last day, when nothing was recorded at all
+
+// Whether any point in [sinceMs, untilMs) holds a measurement.
+bool HoldsData(const std::vector<HistoryPoint>& points, int64_t sinceMs, int64_t untilMs) {
+  return std::any_of(points.begin(), points.end(), [&](const HistoryPoint& point) {
+    return point.samples > 0 && point.timeMs >= sinceMs && point.timeMs < untilMs;
+  });
+}
 
 // The series' colours on a light background; ApplyPalette keeps them readable on the window's.
 const QColor kRateColour(0x1f, 0x5f, 0xbf);
@@ -129,7 +137,42 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
 
   connect(ranges, &QButtonGroup::idClicked, this, &RateHistoryWindow::ShowRange);
   connect(export_, &QPushButton::clicked, this, &RateHistoryWindow::ExportCsv);
-  ShowRange(kDefaultRange);
+  // Esc and Ctrl+W close the window, as they close other windows of the desktop.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  ShowShortestRangeWithData();
+}
+
+void RateHistoryWindow::ShowShortestRangeWithData() {
+  range_ = kDefaultRange;
+  rangeButtons_[static_cast<size_t>(range_)]->setChecked(true);
+  untilMs_ = source_.now();
+  sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(range_)].spanMs;
+  status_->setText(QStringLiteral("Reading the history…"));
+  const uint64_t request = ++requests_;
+  // The job tries the ranges shortest first and says which one it answers for.
+  auto chosen = std::make_shared<int>(kDefaultRange);
+  source_.run(
+      [query = source_.query, until = untilMs_, chosen]() -> DevicePoints {
+        for (size_t i = 0; i < HistoryRanges().size(); ++i) {
+          const int64_t since = until - HistoryRanges()[i].spanMs;
+          DevicePoints points = query(since, until);
+          if (!points || HoldsData(*points, since, until)) {
+            *chosen = static_cast<int>(i);
+            return points;
+          }
+        }
+        return std::vector<HistoryPoint>{};
+      },
+      this,
+      [this, request, chosen](const DevicePoints& points) {
+        if (request != requests_) return;
+        range_ = *chosen;
+        rangeButtons_[static_cast<size_t>(range_)]->setChecked(true);
+        sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(range_)].spanMs;
+        Answered(request, points);
+      });
 }
 
 void RateHistoryWindow::ApplyPalette() {

@@ -48,12 +48,16 @@ class RateHistoryWindow : public QWidget {
     std::function<int64_t()> now;
   };
 
-  // Titled with the device's name and MAC address text; asks for the last day at once.
+  // Titled with the device's name and MAC address text; asks at once for the shortest range that
+  // holds data.
   RateHistoryWindow(const QString& name, const QString& macText, Source source,
                     QWidget* parent = nullptr);
 
   // Asks for the range at `index` of HistoryRanges() ending now.
   void ShowRange(int index);
+  // Asks for the shortest range ending now that holds a measurement (the last day when none
+  // does): what the window opens on.
+  void ShowShortestRangeWithData();
 
  protected:
   void changeEvent(QEvent* event) override;
