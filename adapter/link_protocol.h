@@ -71,23 +71,23 @@ struct LinkInterface {
 
 struct LinkCounters {
   uint64_t framesIn = 0, bytesIn = 0, framesOut = 0, bytesOut = 0;
-  uint64_t sendsRefused = 0;  // send requests refused (not a HomePlug frame, too long, ...)
+  uint64_t sendsRefused = 0;   // send requests refused (not a HomePlug frame, too long, ...)
   uint64_t framesDropped = 0;  // received frames not delivered (another ethertype, a slow reader)
 };
 
 // One message; only the fields of its type are encoded.
 struct LinkMessage {
   LinkMessageType type = LinkMessageType::Hello;
-  uint16_t version = 0;                  // Hello, HelloReply
-  uint8_t permissions = 0;               // HelloReply
-  int32_t handle = -1;                   // Close, Filter, Send, Counters, Opened, Frame, ...
-  uint16_t ethertype = 0;                // Filter
-  std::string text;                      // Open (the name), Failed, ReceiveFailed
-  LinkError error = LinkError::Failed;   // Failed
-  std::array<uint8_t, 6> mac{};          // Opened
-  std::vector<uint8_t> frame;            // Send, Frame
+  uint16_t version = 0;                   // Hello, HelloReply
+  uint8_t permissions = 0;                // HelloReply
+  int32_t handle = -1;                    // Close, Filter, Send, Counters, Opened, Frame, ...
+  uint16_t ethertype = 0;                 // Filter
+  std::string text;                       // Open (the name), Failed, ReceiveFailed
+  LinkError error = LinkError::Failed;    // Failed
+  std::array<uint8_t, 6> mac{};           // Opened
+  std::vector<uint8_t> frame;             // Send, Frame
   std::vector<LinkInterface> interfaces;  // ListReply
-  LinkCounters counters;                 // CountersReply
+  LinkCounters counters;                  // CountersReply
 };
 
 // Appends the encoded message to `out`; false (and `out` unchanged) when it would exceed

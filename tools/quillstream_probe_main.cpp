@@ -1,5 +1,5 @@
-// quillstream-probe: loads the branding profile, opens the host's adapters through quillstream-link and
-// lists them (position, name, MAC) and the interfaces it left out, or says why none could be
+// quillstream-probe: loads the branding profile, opens the host's adapters through quillstream-link
+// and lists them (position, name, MAC) and the interfaces it left out, or says why none could be
 // opened. A quick check that raw frame access works on this machine.
 #include <unistd.h>
 
