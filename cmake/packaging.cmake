@@ -188,6 +188,11 @@ it; the package adds nobody to that group:
   sudo usermod -aG quillstream $USER
 then log in again. The desktop program is in the package quillstream.")
 set(QS_PACKAGE_HELPER ${CPACK_PACKAGING_INSTALL_PREFIX}/${QS_HELPER_DIR}/quillstream-link)
+if(NOT QS_LINK_HELPER_PATH STREQUAL QS_PACKAGE_HELPER)
+  message(WARNING "The programs start quillstream-link from ${QS_LINK_HELPER_PATH}, the packages "
+    "install it as ${QS_PACKAGE_HELPER}: packages built from this tree cannot reach it "
+    "(scripts/package.sh sets QS_LINK_HELPER_PATH back)")
+endif()
 configure_file(packaging/postinst.in ${QS_GENERATED}/postinst @ONLY)
 configure_file(packaging/postrm.in ${QS_GENERATED}/postrm @ONLY)
 set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA "${QS_GENERATED}/postinst;${QS_GENERATED}/postrm")

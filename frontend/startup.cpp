@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "adapter/adapter_link.h"
-#include "adapter/pcap_link.h"
+#include "adapter/link_backend.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
 #include "platform/lock_hand_over.h"
@@ -105,7 +105,7 @@ std::string InstallBackend(const StartupOptions& options) {
     if (!LoadSimConfig(options.simulateArgument, config, error)) return "--simulate: " + error;
     backend = std::make_unique<SimBackend>(std::make_shared<SimNetwork>(config));
   } else {
-    backend = std::make_unique<PcapBackend>(options.interfaces);
+    backend = std::make_unique<LinkBackend>(options.interfaces);
   }
   if (!options.capturePath.empty()) {
     std::string error;

@@ -13,12 +13,13 @@ if command -v dpkg > /dev/null; then
   echo "On Debian, prefer the packages: ./scripts/package.sh && sudo apt install ./build/quillstream*.deb"
 fi
 ./scripts/setup.sh
-cmake --preset default
+helper=$prefix/libexec/quillstream/quillstream-link
+# The programs start the helper from there.
+cmake --preset default -DQS_LINK_HELPER_PATH="$helper"
 cmake --build --preset default -j "$(nproc)" --target quillstream_installables
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 $SUDO cmake --install build --prefix "$prefix"
-helper=$prefix/libexec/quillstream/quillstream-link
 getent group quillstream > /dev/null || $SUDO groupadd --system quillstream
 $SUDO chown root:quillstream "$helper"
 $SUDO chmod 0750 "$helper"

@@ -9,7 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake --preset default
+# The programs start the helper from where the package installs it (scripts/install.sh may have
+# configured this tree for another prefix).
+cmake --preset default -DQS_LINK_HELPER_PATH=/usr/libexec/quillstream/quillstream-link
 cmake --build --preset default -j "$(nproc)" --target quillstream_installables
 cpack --config build/CPackConfig.cmake -G DEB
 ls build/quillstream*.deb
