@@ -164,6 +164,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
+# What both packages' descriptions begin with, below their summary lines.
+set(QS_PACKAGE_ABOUT
+ "Finds the powerline adapter cabled to each network interface, polls the
+powerline network and lists the remote adapters with names, rates, link
+quality and firmware. It makes the network private with a key derived from
+a network name, verifies device passwords, adds devices by password and
+writes a diagnostics report. Without adapters it runs on a built-in
+simulated powerline network.")
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME quillstream-cli)
 # adduser and dpkg-statoverride (dpkg) for the group and the helper's mode, setcap for its
 # capabilities. Up to 0.1.0 one package named quillstream held these files.
@@ -172,12 +180,7 @@ set(CPACK_DEBIAN_CLI_PACKAGE_BREAKS "quillstream (<< 0.2.0)")
 set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "quillstream (<< 0.2.0)")
 set(CPACK_DEBIAN_CLI_DESCRIPTION
  "HomePlug 1.0 powerline network utility (command line)
-Finds the powerline adapter cabled to each network interface, polls the
-powerline network and lists the remote adapters with names, rates, link
-quality and firmware. It makes the network private with a key derived from
-a network name, verifies device passwords, adds devices by password and
-writes a diagnostics report. Without adapters it runs on a built-in
-simulated powerline network.
+${QS_PACKAGE_ABOUT}
 
 This package holds quillstream-cli for terminals and scripts,
 quillstream-sim (simulated devices answering on a real network interface),
@@ -202,12 +205,7 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_DESKTOP_DEPENDS cli)
 set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
  "HomePlug 1.0 powerline network utility (desktop program)
-Finds the powerline adapter cabled to each network interface, polls the
-powerline network and lists the remote adapters with names, rates, link
-quality and firmware. It makes the network private with a key derived from
-a network name, verifies device passwords, adds devices by password and
-writes a diagnostics report. Without adapters it runs on a built-in
-simulated powerline network.
+${QS_PACKAGE_ABOUT}
 
 This package holds the Qt desktop program with its desktop entry, icon
 and AppStream metainfo. It runs without privileges and reaches the

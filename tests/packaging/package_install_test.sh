@@ -75,22 +75,28 @@ mount -t overlay overlay -o "lowerdir=$root/usr:/usr" /usr || fail "no overlay o
 useradd --system --no-create-home --groups quillstream quillstream-test-member ||
   fail "useradd in the namespace"
 chmod 755 "$work"
-doctor() {
+# Runs the installed quillstream-cli as USER with ARGUMENTS; its output goes to $work/said.
+run_as() {
   local user=$1 home=$work/home-$1
+  shift
   mkdir -p "$home"
   chown "$user" "$home"
   runuser -u "$user" -- env HOME="$home" XDG_RUNTIME_DIR="$home" \
-    /usr/bin/quillstream-cli --data-dir "$home/data" doctor > "$work/doctor-$user" 2>&1
+    /usr/bin/quillstream-cli --data-dir "$home/data" "$@" > "$work/said" 2>&1
 }
-doctor nobody
-code=$?
-grep -qF 'sudo usermod -aG quillstream $USER' "$work/doctor-nobody" &&
-  grep -qF 'log in again' "$work/doctor-nobody" ||
-  fail "doctor outside the group: $(cat "$work/doctor-nobody")"
-[ $code -eq 1 ] || fail "doctor outside the group ends with $code"
-doctor quillstream-test-member
-grep -qF 'usermod' "$work/doctor-quillstream-test-member" &&
-  fail "doctor in the group: $(cat "$work/doctor-quillstream-test-member")"
+# Outside the group: the way in, and the exit status of a run where no local device answered
+# (3), as on a machine without adapters.
+for command in doctor scan; do
+  run_as nobody "$command"
+  code=$?
+  grep -qF 'Join the group with: sudo usermod -aG quillstream $USER, then log in again.' "$work/said" ||
+    fail "$command outside the group: $(cat "$work/said")"
+  [ $code -eq 3 ] || fail "$command outside the group ends with $code"
+done
+# In the group: the helper starts and holds both capabilities.
+run_as quillstream-test-member doctor
+grep -qF "Raw frame permission: ok ($helper holds CAP_NET_RAW and CAP_NET_ADMIN)" "$work/said" &&
+  ! grep -qF 'usermod' "$work/said" || fail "doctor in the group: $(cat "$work/said")"
 # Lazily: umount itself runs from the overlay.
 umount --lazy /usr
 
