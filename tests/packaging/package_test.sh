@@ -82,6 +82,17 @@ for package in libc6 libstdc++6 libpcap0.8 adduser libcap2-bin; do
   has "$cli_depends" "$package" || fail "quillstream-cli Depends lacks $package"
 done
 grep -Eio 'lib(qt|cups)[^ ,]*' <<< "$cli_depends" && fail "quillstream-cli depends on Qt or CUPS"
+# What installing it alone pulls in: the closure of those dependencies in apt's package lists.
+if apt-cache show libc6 > /dev/null 2>&1; then
+  names=$(sed 's/([^)]*)//g; s/[|,]/\n/g' <<< "$cli_depends" | awk '{print $1}')
+  # shellcheck disable=SC2086 # one argument per package name
+  apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $names | grep -E '^[a-z0-9]' | sort -u > "$work/cli.closure"
+  grep -qx libpcap0.8 "$work/cli.closure" || fail "no closure of the dependencies: $names"
+  grep -Ei '^lib(qt|cups)' "$work/cli.closure" && fail "installing quillstream-cli pulls Qt or CUPS"
+else
+  echo "NOTE: no apt package lists; only the Depends line of quillstream-cli was checked"
+fi
 [ "$(dpkg-deb -f "$cli_deb" Breaks)" = "quillstream (<< 0.2.0)" ] &&
   [ "$(dpkg-deb -f "$cli_deb" Replaces)" = "quillstream (<< 0.2.0)" ] ||
   fail "quillstream-cli does not take over the files of the single package before 0.2.0"
@@ -113,7 +124,12 @@ grep -q '"purge"' "$work/control/postrm" && grep -q 'dpkg-statoverride --remove 
   "$work/control/postrm" || fail "postrm keeps the override on purge"
 if [ "$gui" = 1 ]; then
   dpkg-deb -e "$gui_deb" "$work/gui-control"
-  ls "$work/gui-control" | grep -vx 'control\|md5sums' && fail "quillstream has maintainer scripts"
+  for file in "$work"/gui-control/*; do
+    case ${file##*/} in
+      control | md5sums) ;;
+      *) fail "quillstream has the maintainer script ${file##*/}" ;;
+    esac
+  done
 fi
 
 # Validators. The metainfo names no address (the project has no public one yet).
