@@ -27,7 +27,7 @@ version=$(dpkg-deb -f "$cli_deb" Version)
 gui_deb=$work/out/quillstream_${version}_${arch}.deb
 debs=("$cli_deb")
 [ "$gui" = 1 ] && debs+=("$gui_deb")
-(cd "$work/out" && ls ./*.deb) > "$work/debs"
+(cd "$work/out" && ls ./*.deb) | sort > "$work/debs"
 printf './%s\n' "${debs[@]##*/}" | sort | diff - "$work/debs" || fail "package files"
 [ "$(basename "$cli_deb")" = "quillstream-cli_${version}_${arch}.deb" ] ||
   fail "package file name $(basename "$cli_deb")"
