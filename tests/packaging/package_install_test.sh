@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built packages installed with dpkg into a throw-away root (the maintainer scripts run
 # chrootless against that root). Run by package_test.sh as root in a mount namespace of its own,
-# where /etc is an overlay: the group and the test user the install makes stay in the scratch
-# folder, and the host system is never touched. Checks that only the helper carries capabilities,
+# where /etc (and later /usr) is an overlay: the group and the test user the install makes stay in
+# the scratch folder, and the host system is never touched. Checks that only the helper carries capabilities,
 # root:quillstream 0750, kept by a reinstall; the programs' --version, man -w and the shared vendor
 # list; the group gate with the installed programs on their installed paths (a user outside the
 # group is told how to join, a member is not); and a purge that leaves only the user's data.
@@ -42,7 +42,8 @@ check_helper() {
     fail "$1: the helper is $(stat -c '%U:%G %a' "$root$helper")"
   [ "$(dpkg-statoverride --root="$root" --list)" = "root quillstream 750 $helper" ] ||
     fail "$1: overrides: $(dpkg-statoverride --root="$root" --list)"
-  [ "$(grep '^quillstream:' /etc/group | cut -d: -f4)" = "" ] && [ "$(grep -c '^quillstream:' /etc/group)" = 1 ] ||
+  [ "$(grep -c '^quillstream:' /etc/group)" = 1 ] &&
+    [ "$(grep '^quillstream:' /etc/group | cut -d: -f4)" = "" ] ||
     fail "$1: the group: $(grep '^quillstream:' /etc/group)"
 }
 check_helper "installed"
