@@ -89,19 +89,9 @@ bool LinkService::Refuse(LinkError error, std::string text) {
 }
 
 bool LinkService::List() {
-  std::vector<InterfaceVerdict> verdicts;
-  if (!SurveyInterfaces(verdicts, settings_.interfaceRoot))
-    return Refuse(LinkError::Failed,
-                  "cannot list the network interfaces in " + settings_.interfaceRoot.string());
-  if (verdicts.size() > kMaxListedInterfaces) verdicts.resize(kMaxListedInterfaces);
-  listed_.clear();
-  for (const InterfaceVerdict& verdict : verdicts) {
-    LinkInterface entry;
-    entry.name = verdict.name;
-    entry.index = verdict.index;
-    entry.use = verdict.use;
-    entry.hasMac = ReadInterfaceMac(verdict.name, entry.mac, settings_.interfaceRoot);
-    listed_.push_back(entry);
+  if (!settings_.survey(listed_)) {
+    listed_.clear();
+    return Refuse(LinkError::Failed, "cannot list the network interfaces");
   }
   if (settings_.listed) {
     std::vector<std::string> openable;

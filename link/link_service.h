@@ -9,20 +9,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "adapter/adapter_backend.h"
-#include "adapter/interface_survey.h"
 #include "adapter/link_protocol.h"
+#include "link/listed_interfaces.h"
 
 namespace qs {
 
 struct LinkServiceSettings {
-  std::filesystem::path interfaceRoot = kInterfaceDirectory;
+  // Lists the host's interfaces; false when they cannot be listed.
+  std::function<bool(std::vector<LinkInterface>&)> survey = [](std::vector<LinkInterface>& list) {
+    return ListInterfaces(list);
+  };
   bool callerIsRoot = false;  // the real user id of the helper is 0
   uint8_t permissions = 0;    // kLinkHasNetRaw and kLinkHasNetAdmin, as the hello reply says
   // Called at each list with the interfaces that may be opened, so the backend can close what it

@@ -1,5 +1,5 @@
 // Feeds arbitrary requests to quillstream-link's request handling, as an unprivileged program
-// could send them, over a scripted backend and a made-up interface directory. Input: one byte of
+// could send them, over a scripted backend and a fixed list of interfaces. Input: one byte of
 // set-up (bit 0: the caller is root; bit 1: frames wait on every open handle), then messages, each
 // as long as its own length field says (cut to what remains). Traps when a refused frame reaches
 // the backend, a non-physical interface opens for a caller that is not root, or a reply does not
@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +18,6 @@
 
 namespace {
 
-void AddInterface(const std::filesystem::path& root, const std::string& name, int index,
-                  int type, bool physical) {
-  const std::filesystem::path dir = root / name;
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "ifindex") << index << "\n";
-  std::ofstream(dir / "type") << type << "\n";
-  std::ofstream(dir / "flags") << "0x1003\n";
-  std::ofstream(dir / "operstate") << "up\n";
-  std::ofstream(dir / "address") << "02:00:00:00:00:0" << index << "\n";
-  if (physical) std::filesystem::create_directories(dir / "device");
-}
-
 bool RoundTrips(const qs::LinkMessage& message) {
   std::vector<uint8_t> bytes;
   qs::LinkMessage back;
@@ -42,13 +28,10 @@ bool RoundTrips(const qs::LinkMessage& message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::filesystem::path root;
-  if (root.empty()) {
+  static bool entered = false;
+  if (!entered) {
+    entered = true;
     qs::fuzz::EnterScratchDirectory("link_request");
-    root = std::filesystem::current_path() / "net";
-    AddInterface(root, "eth0", 2, 1, true);
-    AddInterface(root, "veth0", 3, 1, false);
-    AddInterface(root, "wlan0", 4, 801, true);
   }
   if (size == 0) return 0;
   const uint8_t setup = data[0];
@@ -59,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     backend.adapters.push_back(adapter);
   }
   qs::LinkServiceSettings settings;
-  settings.interfaceRoot = root;
+  settings.survey = [](std::vector<qs::LinkInterface>& list) {
+    list = {{"eth0", 2, qs::InterfaceUse::Used, true, {2, 0, 0, 0, 0, 2}},
+            {"veth0", 3, qs::InterfaceUse::Virtual, true, {2, 0, 0, 0, 0, 3}},
+            {"wlan0", 4, qs::InterfaceUse::Wireless, false, {}}};
+    return true;
+  };
   settings.callerIsRoot = (setup & 0x01) != 0;
   qs::LinkService service(
       backend,

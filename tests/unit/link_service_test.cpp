@@ -50,7 +50,9 @@ class LinkServiceTest : public test::Fixture {
   }
   LinkService& Service(bool root = false) {
     LinkServiceSettings settings;
-    settings.interfaceRoot = scratch / "net";
+    settings.survey = [this](std::vector<LinkInterface>& list) {
+      return ListInterfaces(list, scratch / "net");
+    };
     settings.callerIsRoot = root;
     settings.permissions = kLinkHasNetRaw | kLinkHasNetAdmin;
     service = std::make_unique<LinkService>(
