@@ -3,7 +3,8 @@
 //
 // - Scan cycle: 8 adapters, each seeing 32 simulated devices answered by a responder thread at the
 //   far ends, with the real clock. CPU per cycle is the engine thread's plus, through the helper,
-//   the helper process's; the added share is the goal's measure (under 10 %).
+//   the helper process's; the added share is the goal's measure (under 10 %). devices_present
+//   counts the remote devices found, so runs that did different work can be told apart.
 // - Round trip: a frame sent through the backend, echoed at once by the far end, and delivered
 //   back; the median and 99th percentile over many frames (added median: under 0.5 ms). It runs
 //   first, which also lets the fresh veth pairs come up before the scan cycles.
@@ -211,9 +212,9 @@ void BM_RoundTripOnVeth(benchmark::State& state) {
       while (!got && std::chrono::steady_clock::now() - sent < std::chrono::seconds(1))
         got = backend->Receive(handle, reply, sizeof reply, length) && reply[15] == request[15];
       if (got)
-        microseconds.push_back(std::chrono::duration<double, std::micro>(
-                                   std::chrono::steady_clock::now() - sent)
-                                   .count());
+        microseconds.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+                .count());
     }
   }
   std::sort(microseconds.begin(), microseconds.end());
@@ -250,15 +251,16 @@ void BM_ScanCycleOnVeth(benchmark::State& state) {
     SetAdapterBackend(MakeBackend(throughHelper, pairs.near));
     const double cpuBefore = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     const auto wallBefore = std::chrono::steady_clock::now();
-    StartMonitoring(30, 3, [&cycles](int phase) { cycles += phase == kPhaseEndOfCycle; }, 1);
+    StartMonitoring(
+        30, 3, [&cycles](int phase) { cycles += phase == kPhaseEndOfCycle; }, 1);
     while (timer.tick && cycles < kCycles) {
       TimerCallback tick = timer.tick;
       tick();
     }
     engineMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
-    wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                       wallBefore)
-                 .count();
+    wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
+            .count();
     for (int i = 0; i < Engine().adapterCount; ++i)
       for (const RemoteDevice& device : Engine().tables[i].devices) devices += device.present;
     StopMonitoring();

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != static_cast<pid_t>(parent)) return 0;
   std::signal(SIGPIPE, SIG_IGN);
+  // Ctrl-C in a terminal reaches the whole foreground group: the starter decides when to stop,
+  // and this helper ends with it.
+  std::signal(SIGINT, SIG_IGN);
   if (!IsPacketSocket(qs::kLinkHelperSocket)) {
     std::fprintf(stderr, "quillstream-link: descriptor 3 is not its socket\n");
     return 2;

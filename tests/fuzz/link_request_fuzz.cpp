@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
     if ((setup & 0x02) != 0) {
       for (const qs::ScriptedBackend::Adapter& adapter : backend.adapters)
-        backend.Queue(adapter.name, std::vector<uint8_t>(data + 1, data + std::min(size, size_t{61})));
+        backend.Queue(adapter.name,
+                      std::vector<uint8_t>(data + 1, data + std::min(size, size_t{61})));
       for (int handle : service.ReceivingHandles()) service.DeliverFrames(handle, 4);
     }
   }
