@@ -36,9 +36,13 @@ void Drain(pcap_t* pcap) {
 }  // namespace
 
 std::string PermissionAdvice() {
+  return PermissionAdvice(ProgramPath());
+}
+
+std::string PermissionAdvice(const std::string& program) {
   return "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo "
          "setcap cap_net_raw,cap_net_admin+ep " +
-         ProgramPath();
+         program;
 }
 
 PcapBackend::PcapBackend(std::vector<std::string> interfaces) : requested_(std::move(interfaces)) {}
@@ -79,13 +83,17 @@ bool PcapBackend::Enumerate(std::vector<std::string>& names) {
     }
   }
   // Kept handles of interfaces that are no longer listed are closed for real now.
+  KeepOnly(names);
+  return true;
+}
+
+void PcapBackend::KeepOnly(const std::vector<std::string>& names) {
   for (Capture& capture : captures_) {
     if (capture.pcap == nullptr || capture.active) continue;
     if (std::find(names.begin(), names.end(), capture.name) != names.end()) continue;
     pcap_close(capture.pcap);
     capture.pcap = nullptr;
   }
-  return true;
 }
 
 int PcapBackend::Open(const std::string& name) {
@@ -190,6 +198,11 @@ bool PcapBackend::Send(int handle, const uint8_t* frame, size_t length) {
     return false;
   }
   return true;
+}
+
+int PcapBackend::SelectableFd(int handle) {
+  Capture* capture = Find(handle);
+  return capture != nullptr ? pcap_get_selectable_fd(capture->pcap) : -1;
 }
 
 std::string PcapBackend::ReceiveError(int handle) const {

@@ -26,12 +26,17 @@ class PcapBackend : public AdapterBackend {
   int Open(const std::string& name) override;
   void Close(int handle) override;
   void ReleaseIdle() override;
+  // Really closes the kept handles of interfaces not named in `names` (gone, or no longer used).
+  void KeepOnly(const std::vector<std::string>& names);
   bool QueryMac(int handle, uint8_t mac[6]) override;
   bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override;
   bool SetPromiscuous(int handle, bool on) override;
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
   std::string ReceiveError(int handle) const override;
+  // A descriptor that polls readable when frames may be waiting on an open handle; -1 when the
+  // handle is not open.
+  int SelectableFd(int handle);
 
   std::string LastError() const override { return lastError_; }
   std::string AccessProblem() const override { return accessProblem_; }
@@ -53,7 +58,8 @@ class PcapBackend : public AdapterBackend {
 };
 
 // "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo setcap
-// cap_net_raw,cap_net_admin+ep <this program>".
+// cap_net_raw,cap_net_admin+ep <program>", naming this program or the one given.
 std::string PermissionAdvice();
+std::string PermissionAdvice(const std::string& program);
 
 }  // namespace qs

@@ -1,15 +1,15 @@
 // doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
-// when it fails, the fix: permission for raw frames, which interfaces are used and why others
-// are left out, whether a local device answers on each, and whether another copy holds the
-// single-instance lock.
+// when it fails, the fix: permission for raw frames (may this user start quillstream-link, does it
+// hold its capabilities), which interfaces are used and why others are left out, whether a local
+// device answers on each, and whether another copy holds the single-instance lock.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
+#include "adapter/link_backend.h"
 #include "adapter/pcap_link.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
@@ -28,46 +28,40 @@ namespace qs::cli {
 
 namespace {
 
-constexpr int kCapNetAdmin = 12;
-constexpr int kCapNetRaw = 13;
-
-// The effective capability bits of this process, from /proc/self/status.
-bool EffectiveCapabilities(unsigned long long& bits) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("CapEff:", 0) != 0) continue;
-    bits = std::stoull(line.substr(7), nullptr, 16);
-    return true;
-  }
-  return false;
-}
-
+// Whether quillstream-link, which sends and receives the raw frames, can be started by this user
+// and holds its capabilities.
 nlohmann::json CheckPermission() {
   if (Options().simulate)
     return {{"ok", true},
             {"missing", nlohmann::json::array()},
             {"verdict", "not needed"},
             {"detail", "--simulate sends no raw frames"}};
-  unsigned long long bits = 0;
-  if (!EffectiveCapabilities(bits))
+  LinkBackend helper;
+  if (!helper.Start()) {
+    if (!helper.AccessProblem().empty())
+      return {{"ok", false},
+              {"missing", nlohmann::json::array()},
+              {"verdict", "not a member of the group quillstream"},
+              {"fix", helper.AccessProblem()}};
     return {{"ok", false},
             {"missing", nlohmann::json::array()},
-            {"verdict", "unknown"},
-            {"detail", "/proc/self/status is not readable"}};
+            {"verdict", "quillstream-link cannot be started"},
+            {"detail", helper.LastError()}};
+  }
   std::vector<std::string> missing;
-  if ((bits & (1ULL << kCapNetRaw)) == 0) missing.push_back("CAP_NET_RAW");
-  if ((bits & (1ULL << kCapNetAdmin)) == 0) missing.push_back("CAP_NET_ADMIN");
+  if ((helper.HelperPermissions() & kLinkHasNetRaw) == 0) missing.push_back("CAP_NET_RAW");
+  if ((helper.HelperPermissions() & kLinkHasNetAdmin) == 0) missing.push_back("CAP_NET_ADMIN");
+  const std::string path = helper.HelperPath().string();
   if (missing.empty())
     return {{"ok", true},
             {"missing", missing},
             {"verdict", "ok"},
-            {"detail", "CAP_NET_RAW and CAP_NET_ADMIN are effective"}};
+            {"detail", path + " holds CAP_NET_RAW and CAP_NET_ADMIN"}};
   const std::string names = missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
   return {{"ok", false},
           {"missing", missing},
-          {"verdict", "missing " + names},
-          {"fix", PermissionAdvice()}};
+          {"verdict", "quillstream-link lacks " + names},
+          {"fix", PermissionAdvice(path)}};
 }
 
 nlohmann::json SurveyJson() {

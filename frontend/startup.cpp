@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "adapter/adapter_link.h"
-#include "adapter/pcap_link.h"
+#include "adapter/link_backend.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
 #include "frontend/user_paths.h"
@@ -111,7 +111,7 @@ std::string InstallBackend(const StartupOptions& options) {
     network->SetLogLimit(0);  // nothing in the programs reads the frame logs
     backend = std::make_unique<SimBackend>(std::move(network));
   } else {
-    backend = std::make_unique<PcapBackend>(options.interfaces);
+    backend = std::make_unique<LinkBackend>(options.interfaces);
   }
   if (!options.capturePath.empty()) {
     std::string error;

@@ -1,6 +1,6 @@
 // The start-up step both front ends share: the data folder, the branding profile, the
-// single-instance lock and the adapter backend (simulated network, libpcap, optionally wrapped
-// by the frame capture). Failures come back as text; each front end shows them its own way.
+// single-instance lock and the adapter backend (simulated network, quillstream-link, optionally
+// wrapped by the frame capture). Failures come back as text; each front end shows them its own way.
 #pragma once
 
 #include <string>

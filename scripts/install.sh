@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Builds and installs the programs under $PREFIX (default /usr/local) and grants them the two
-# capabilities raw Ethernet frames need (CAP_NET_RAW, CAP_NET_ADMIN), so they never run as root.
-# The vendor prefix list goes to $PREFIX/share/quillstream, where the programs find it.
-# On Debian the package (./scripts/package.sh) is the better way: apt tracks and removes it.
+# Builds and installs the programs under $PREFIX (default /usr/local), as the packages do: the
+# raw-frame helper $PREFIX/libexec/quillstream/quillstream-link is the one program with the
+# capabilities raw Ethernet frames need (CAP_NET_RAW, CAP_NET_ADMIN), runnable only by the system
+# group quillstream (root:quillstream, mode 0750); the window, the CLI and the simulator carry
+# none. Nobody is added to the group. The vendor prefix list goes to $PREFIX/share/quillstream,
+# where the programs find it.
+# On Debian the packages (./scripts/package.sh) are the better way: apt tracks and removes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=${PREFIX:-/usr/local}
 if command -v dpkg > /dev/null; then
-  echo "On Debian, prefer the package: ./scripts/package.sh && sudo apt install ./build/quillstream_*.deb"
+  echo "On Debian, prefer the packages: ./scripts/package.sh && sudo apt install ./build/quillstream*.deb"
 fi
 ./scripts/setup.sh
-cmake --preset default
+helper=$prefix/libexec/quillstream/quillstream-link
+# The programs start the helper from there.
+cmake --preset default -DQS_LINK_HELPER_PATH="$helper"
 cmake --build --preset default -j "$(nproc)" --target quillstream_installables
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 $SUDO cmake --install build --prefix "$prefix"
+getent group quillstream > /dev/null || $SUDO groupadd --system quillstream
+$SUDO chown root:quillstream "$helper"
+$SUDO chmod 0750 "$helper"
+$SUDO setcap cap_net_raw,cap_net_admin+ep "$helper"
+# Installs before the helper gave the programs themselves the capabilities.
 for program in quillstream quillstream-cli quillstream-sim quillstream-probe; do
-  [ -e "$prefix/bin/$program" ] || continue
-  $SUDO setcap cap_net_raw,cap_net_admin+ep "$prefix/bin/$program"
+  file=$prefix/bin/$program
+  if [ -e "$file" ] && [ -n "$($SUDO getcap "$file")" ]; then
+    $SUDO setcap -r "$file"
+  fi
 done
-echo "Installed in $prefix/bin with CAP_NET_RAW and CAP_NET_ADMIN."
+echo "Installed in $prefix; $helper has CAP_NET_RAW and CAP_NET_ADMIN."
+echo "To use real adapters, join the group quillstream, then log in again:"
+echo "  sudo usermod -aG quillstream \$USER"

@@ -1,5 +1,5 @@
-// quillstream-probe: loads the branding profile, opens the host's adapters through libpcap and
-// lists them (position, name, MAC) and the interfaces it left out, or says why none could be
+// quillstream-probe: loads the branding profile, opens the host's adapters through quillstream-link
+// and lists them (position, name, MAC) and the interfaces it left out, or says why none could be
 // opened. A quick check that raw frame access works on this machine.
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
-#include "adapter/pcap_link.h"
+#include "adapter/link_backend.h"
 #include "engine/model/records.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   qs::LoadBrandingProfile();
   std::printf("Product name: \"%s\"\n", qs::Profile().productName);
 
-  auto owned = std::make_unique<qs::PcapBackend>(interfaces);
-  qs::PcapBackend* backend = owned.get();
+  auto owned = std::make_unique<qs::LinkBackend>(interfaces);
+  qs::LinkBackend* backend = owned.get();
   qs::SetAdapterBackend(std::move(owned));
   if (!qs::OpenAllAdapters()) {
     std::fprintf(stderr, "Cannot list the network adapters: %s\n", backend->LastError().c_str());

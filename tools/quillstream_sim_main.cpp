@@ -150,8 +150,11 @@ int main(int argc, char** argv) {
   if (handle < 0) {
     std::fprintf(stderr, "quillstream-sim: cannot open %s: %s\n", interface.c_str(),
                  backend.LastError().c_str());
+    // The simulator carries no capabilities: on a real interface it runs as root.
     if (!backend.AccessProblem().empty())
-      std::fprintf(stderr, "%s\n", backend.AccessProblem().c_str());
+      std::fprintf(stderr,
+                   "quillstream-sim needs CAP_NET_RAW and CAP_NET_ADMIN to answer on a real "
+                   "interface: run it with sudo.\n");
     return 1;
   }
   backend.QueryMac(handle, config.adapters[0].mac.data());

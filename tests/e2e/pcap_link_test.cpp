@@ -1,5 +1,6 @@
-// The libpcap backend on a real veth pair: the near end is opened through the adapter layer, the
-// far end sends and receives with raw packet sockets.
+// The raw frame backends on a real veth pair, each test once with libpcap in this process and once
+// through quillstream-link: the near end is opened through the adapter layer, the far end sends
+// and receives with raw packet sockets.
 #include "adapter/pcap_link.h"
 
 #include <arpa/inet.h>
@@ -23,6 +24,7 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
+#include "adapter/link_backend.h"
 #include "engine/model/records.h"
 #include "engine/scan_cycle.h"
 #include "tests/support/e2e_harness.h"
@@ -107,12 +109,15 @@ long InterfaceFlags(const std::string& name) {
   return std::strtol(text.c_str(), nullptr, 0);
 }
 
-class PcapLinkTest : public test::Fixture {
+// The parameter: through quillstream-link (true) or libpcap in this process (false).
+class PcapLinkTest : public test::Fixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     Fixture::SetUp();
     veth_ = std::make_unique<test::VethPair>("qsp", false);
     if (!veth_->ok()) GTEST_SKIP() << veth_->skipReason();
+    if (GetParam() && test::BuiltProgram("quillstream-link").empty())
+      GTEST_SKIP() << "SKIPPED: no quillstream-link";
     ASSERT_TRUE(ReadInterfaceMac(veth_->near(), nearMac));
   }
   void TearDown() override {
@@ -120,10 +125,16 @@ class PcapLinkTest : public test::Fixture {
     veth_.reset();
     Fixture::TearDown();
   }
-  // Opens the near end through the libpcap backend.
-  PcapBackend& OpenNear() {
-    auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near()});
-    PcapBackend& ref = *backend;
+  std::unique_ptr<AdapterBackend> MakeBackend() {
+    const std::vector<std::string> names{veth_->near()};
+    if (GetParam())
+      return std::make_unique<LinkBackend>(names, test::BuiltProgram("quillstream-link"));
+    return std::make_unique<PcapBackend>(names);
+  }
+  // Opens the near end through the backend under test.
+  AdapterBackend& OpenNear() {
+    auto backend = MakeBackend();
+    AdapterBackend& ref = *backend;
     SetAdapterBackend(std::move(backend));
     EXPECT_TRUE(OpenAllAdapters());
     EXPECT_EQ(Engine().adapterCount, 1) << ref.LastError();
@@ -134,7 +145,12 @@ class PcapLinkTest : public test::Fixture {
   std::array<uint8_t, 6> nearMac{};
 };
 
-TEST_F(PcapLinkTest, OnlyManagementFramesAreDelivered) {
+INSTANTIATE_TEST_SUITE_P(Backends, PcapLinkTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "ThroughHelper" : "InProcess";
+                         });
+
+TEST_P(PcapLinkTest, OnlyManagementFramesAreDelivered) {
   RawSocket far(veth_->far());
   ASSERT_TRUE(far.ok());
   OpenNear();
@@ -161,7 +177,7 @@ TEST_F(PcapLinkTest, OnlyManagementFramesAreDelivered) {
   EXPECT_EQ(AdapterTraffic(0).readBytes, 60u + 1514u);
 }
 
-TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
+TEST_P(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
   RawSocket far(veth_->far());
   ASSERT_TRUE(far.ok());
   OpenNear();
@@ -187,12 +203,12 @@ TEST_F(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {
   EXPECT_EQ(TakeReceivedFrame(0), nullptr);
 }
 
-TEST_F(PcapLinkTest, HandleIsKeptAcrossReopening) {
+TEST_P(PcapLinkTest, HandleIsKeptAcrossReopening) {
   RawSocket far(veth_->far());
   // Opened before the capture handle, so the kernel hands it each frame after the capture.
   RawSocket observer(veth_->near());
   ASSERT_TRUE(far.ok() && observer.ok());
-  PcapBackend& backend = OpenNear();
+  AdapterBackend& backend = OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
   int handle = Engine().adapters[0].handle;
   EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
@@ -218,19 +234,23 @@ TEST_F(PcapLinkTest, HandleIsKeptAcrossReopening) {
   EXPECT_NE(backend.LastError().find("no such Ethernet interface"), std::string::npos);
 }
 
-TEST_F(PcapLinkTest, AnInterfaceThatGoesAwayIsAReceiveErrorNotSilence) {
-  PcapBackend& backend = OpenNear();
+TEST_P(PcapLinkTest, AnInterfaceThatGoesAwayIsAReceiveErrorNotSilence) {
+  AdapterBackend& backend = OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
   EXPECT_EQ(TakeReceivedFrame(0), nullptr);
   EXPECT_EQ(AdapterReceiveError(0), "");  // nothing waiting
   veth_->Remove();
-  EXPECT_EQ(TakeReceivedFrame(0), nullptr);
+  // The helper reports the failure on its own, a moment later.
+  for (int attempt = 0; attempt < 2000 && AdapterReceiveError(0).empty(); ++attempt) {
+    EXPECT_EQ(TakeReceivedFrame(0), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const std::string error = AdapterReceiveError(0);
   EXPECT_EQ(error.rfind(veth_->near() + ": ", 0), 0u) << error;
   EXPECT_EQ(backend.ReceiveError(Engine().adapters[0].handle), error);
 }
 
-TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
+TEST_P(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
   OpenNear();
   ASSERT_EQ(Engine().adapterCount, 1);
   EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
@@ -238,9 +258,8 @@ TEST_F(PcapLinkTest, ClosingTheBackendEndsPromiscuousMode) {
   EXPECT_EQ(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 }
 
-TEST_F(PcapLinkTest, PromiscuousModeEndsWhenMonitoringStops) {
-  auto backend = std::make_unique<PcapBackend>(std::vector<std::string>{veth_->near()});
-  SetAdapterBackend(std::move(backend));
+TEST_P(PcapLinkTest, PromiscuousModeEndsWhenMonitoringStops) {
+  SetAdapterBackend(MakeBackend());
   // Nothing answers at the far end: the adapter is open all the same, and the engine's
   // end-of-cycle reopen keeps it promiscuous.
   EXPECT_FALSE(StartMonitoring(30, 3, nullptr, 1));
@@ -254,9 +273,15 @@ TEST_F(PcapLinkTest, PromiscuousModeEndsWhenMonitoringStops) {
   EXPECT_EQ(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 }
 
-TEST_F(PcapLinkTest, ProbeNamesTheMissingCapabilities) {
+// What only the helper does: quillstream-probe goes through it, and it refuses sends.
+class HelperLinkTest : public PcapLinkTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, HelperLinkTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "ThroughHelper"; });
+
+TEST_P(HelperLinkTest, ProbeNamesTheMissingCapabilities) {
   const std::string probe = test::BuiltProgram("quillstream-probe").string();
   if (probe.empty()) GTEST_SKIP() << "no quillstream-probe";
+  // Without the capabilities in the bounding set the helper cannot have them either.
   const test::Outcome run =
       test::RunCollecting({"setpriv", "--bounding-set", "-net_raw,-net_admin", "--inh-caps",
                            "-net_raw,-net_admin", probe, "--interface", veth_->near()});
@@ -265,8 +290,34 @@ TEST_F(PcapLinkTest, ProbeNamesTheMissingCapabilities) {
   const int status = run.code;
   EXPECT_EQ(status, 1) << output;
   EXPECT_NE(output.find("CAP_NET_RAW and CAP_NET_ADMIN"), std::string::npos) << output;
-  EXPECT_NE(output.find("sudo setcap cap_net_raw,cap_net_admin+ep " + probe), std::string::npos)
+  EXPECT_NE(output.find("sudo setcap cap_net_raw,cap_net_admin+ep " +
+                        test::BuiltProgram("quillstream-link").string()),
+            std::string::npos)
       << output;
+}
+
+// The helper refuses what is not a HomePlug frame from an individual source and counts it; the AV
+// ethertype goes out.
+TEST_P(HelperLinkTest, TheHelperSendsOnlyHomePlugFramesFromAnIndividualSource) {
+  RawSocket far(veth_->far());
+  ASSERT_TRUE(far.ok());
+  auto& backend = static_cast<LinkBackend&>(OpenNear());
+  ASSERT_EQ(Engine().adapterCount, 1);
+  const std::array<uint8_t, 6> broadcast = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<uint8_t> ipv4 = EthernetFrame(broadcast, 0x0800, 1);
+  std::vector<uint8_t> groupSource = EthernetFrame(broadcast, kManagementType, 2);
+  groupSource[6] = 0x01;
+  EXPECT_FALSE(SendFrame(0, ipv4.data(), ipv4.size()));
+  EXPECT_NE(backend.LastError().find("not a HomePlug frame"), std::string::npos)
+      << backend.LastError();
+  EXPECT_FALSE(SendFrame(0, groupSource.data(), groupSource.size()));
+  const std::vector<uint8_t> av = EthernetFrame(broadcast, 0x88E1, 3);
+  ASSERT_TRUE(SendFrame(0, av.data(), av.size()));
+  EXPECT_FALSE(far.ReceiveOfType(0x88E1).empty());
+  LinkCounters counters;
+  ASSERT_TRUE(backend.HelperCounters(Engine().adapters[0].handle, counters));
+  EXPECT_EQ(counters.sendsRefused, 2u);
+  EXPECT_EQ(counters.framesOut, 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // quillstream-sim at the far end of a veth pair, inside its own network namespace; the near end
-// sends requests through the libpcap backend, and tshark decodes the captured exchange as an
+// sends requests through quillstream-link, and tshark decodes the captured exchange as an
 // independent check of the frame layouts. Skips where veth pairs, namespaces or tshark are
 // missing.
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "adapter/adapter_backend.h"
-#include "adapter/pcap_link.h"
+#include "adapter/link_backend.h"
 #include "tests/support/e2e_harness.h"
 #include "tests/support/veth_fixture.h"
 
@@ -73,7 +73,9 @@ TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
   pcap_dumper_t* dumper = pcap_dump_open(capture, file.c_str());
   ASSERT_NE(dumper, nullptr);
 
-  PcapBackend backend({near_});
+  LinkBackend backend({near_}, test::BuiltProgram("quillstream-link"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(backend.Enumerate(names)) << backend.LastError();
   int handle = backend.Open(near_);
   ASSERT_GE(handle, 0) << backend.LastError();
   backend.InstallFilter(handle, kManagementFrameFilter, 4);

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package, built with CPack from the build tree into a scratch folder: its name, file
-# list, dependencies and maintainer script, the desktop entry and metainfo validators, lintian
-# without errors; then, as root, an install into a throw-away root with dpkg (the maintainer
-# script runs chrootless against that root, so the host system is never touched): capabilities,
-# --version, man -w, the shared vendor list, and a purge that leaves only the user's data.
+# The Debian packages, built with CPack from the build tree into a scratch folder: quillstream-cli
+# and (when the window is built) quillstream. Their names, file lists, dependencies (no Qt in the
+# command-line package) and maintainer scripts, the desktop entry and metainfo validators, lintian
+# without errors; then, as root, package_install_test.sh installs them into a throw-away root.
 # Usage: package_test.sh BUILD_DIR HAS_GUI(0|1)
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -22,66 +21,125 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cp
   echo "FAIL: cpack"
   exit 1
 fi
-deb=$(ls "$work"/out/*.deb)
-version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg --print-architecture)
-[ "$(basename "$deb")" = "quillstream_${version}_${arch}.deb" ] || fail "package file name $(basename "$deb")"
+cli_deb=$(ls "$work"/out/quillstream-cli_*.deb)
+version=$(dpkg-deb -f "$cli_deb" Version)
+gui_deb=$work/out/quillstream_${version}_${arch}.deb
+debs=("$cli_deb")
+[ "$gui" = 1 ] && debs+=("$gui_deb")
+(cd "$work/out" && ls ./*.deb) | sort > "$work/debs"
+printf './%s\n' "${debs[@]##*/}" | sort | diff - "$work/debs" || fail "package files"
+[ "$(basename "$cli_deb")" = "quillstream-cli_${version}_${arch}.deb" ] ||
+  fail "package file name $(basename "$cli_deb")"
 changelog_version=$(sed -n '1s/^quillstream (\([^)]*\)).*/\1/p' "$source_dir/packaging/changelog")
 [ "$changelog_version" = "$version" ] ||
   fail "packaging/changelog starts at $changelog_version, the project is $version: add an entry"
 
-# The file list.
-dpkg-deb -c "$deb" | awk '{print $1, $NF}' > "$work/contents"
-expected=(
+# The file lists: each file in its own package only.
+cli_files=(
   /usr/bin/quillstream-cli /usr/bin/quillstream-sim /usr/bin/quillstream-probe
+  /usr/libexec/quillstream/quillstream-link
   /usr/share/quillstream/OUIList.txt
   /usr/share/man/man1/quillstream-cli.1.gz /usr/share/man/man1/quillstream-sim.1.gz
   /usr/share/man/man1/quillstream-probe.1.gz
   /usr/share/bash-completion/completions/quillstream-cli
   /usr/share/zsh/vendor-completions/_quillstream-cli
-  /usr/share/doc/quillstream/copyright /usr/share/doc/quillstream/changelog.gz
+  /usr/share/doc/quillstream-cli/copyright /usr/share/doc/quillstream-cli/changelog.gz
   /usr/lib/systemd/user/quillstream-monitor.service
 )
-for picture in cert.bmp oemDeviceIconHS.bmp; do
-  [ -e "$source_dir/resources/$picture" ] && expected+=("/usr/share/quillstream/$picture")
+gui_files=(
+  /usr/bin/quillstream /usr/share/man/man1/quillstream.1.gz
+  /usr/share/applications/quillstream.desktop
+  /usr/share/metainfo/org.quillstream.Quillstream.metainfo.xml
+  /usr/share/quillstream/cert.bmp /usr/share/quillstream/oemDeviceIconHS.bmp
+  /usr/share/doc/quillstream/copyright /usr/share/doc/quillstream/changelog.gz
+  /usr/share/icons/hicolor/scalable/apps/quillstream.svg
+)
+for size in 16 22 24 32 48 64 128 256; do
+  gui_files+=("/usr/share/icons/hicolor/${size}x${size}/apps/quillstream.png")
 done
+contents() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $NF}' | sed 's/^\.//' | sort; }
+contents "$cli_deb" > "$work/cli.contents"
+printf '%s\n' "${cli_files[@]}" | sort | diff - "$work/cli.contents" || fail "quillstream-cli files"
 if [ "$gui" = 1 ]; then
-  expected+=(/usr/bin/quillstream /usr/share/man/man1/quillstream.1.gz
-    /usr/share/applications/quillstream.desktop
-    /usr/share/metainfo/org.quillstream.Quillstream.metainfo.xml)
-  if [ -e "$source_dir/resources/quillstream.svg" ]; then
-    expected+=(/usr/share/icons/hicolor/scalable/apps/quillstream.svg)
-    for size in 16 22 24 32 48 64 128 256; do
-      expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/quillstream.png")
-    done
-  fi
+  contents "$gui_deb" > "$work/gui.contents"
+  printf '%s\n' "${gui_files[@]}" | sort | diff - "$work/gui.contents" || fail "quillstream files"
 fi
-for file in "${expected[@]}"; do
-  grep -q " \.$file\$" "$work/contents" || fail "$file is not in the package"
-done
-grep -v ' \./usr/' "$work/contents" | grep -v ' \./$' && fail "files outside /usr"
-awk '$1 ~ /^-.*[sS]/' "$work/contents" | grep . && fail "setuid or setgid files"
-
-# Dependencies: from the shared libraries, plus setcap for the maintainer script.
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-needed=(libc6 libstdc++6 libpcap0.8 libcap2-bin)
-[ "$gui" = 1 ] && needed+=(libqt6widgets6)
-for package in "${needed[@]}"; do
-  [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
-    fail "Depends lacks $package"
+for deb in "${debs[@]}"; do
+  dpkg-deb -c "$deb" | awk '{print $1, $NF}' > "$work/listing"
+  grep -v ' \./usr/' "$work/listing" | grep -v ' \./$' && fail "$deb: files outside /usr"
+  awk '$1 ~ /^-.*[sS]/' "$work/listing" | grep . && fail "$deb: setuid or setgid files"
+  dpkg-deb -f "$deb" Homepage | grep . && fail "$deb names a home page"
 done
 
-# The maintainer script grants capabilities and never makes anything setuid.
-dpkg-deb -e "$deb" "$work/control"
-grep -q 'setcap cap_net_raw,cap_net_admin+ep' "$work/control/postinst" || fail "postinst runs no setcap"
-grep -Eq 'chmod [^ ]*[ug]\+s|chmod [0-7]*[4267][0-7]{3}' "$work/control/postinst" && fail "postinst sets setuid"
+# Dependencies, from each package's own shared libraries: the command-line package needs no Qt
+# and no CUPS, and adduser and setcap for its maintainer script; the window needs Qt and the
+# command-line package of its own version.
+has() { [[ ", $1," == *", $2 "* || ", $1," == *", $2,"* ]]; }
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+echo "quillstream-cli Depends: $cli_depends"
+for package in libc6 libstdc++6 libpcap0.8 adduser libcap2-bin; do
+  has "$cli_depends" "$package" || fail "quillstream-cli Depends lacks $package"
+done
+grep -Eio 'lib(qt|cups)[^ ,]*' <<< "$cli_depends" && fail "quillstream-cli depends on Qt or CUPS"
+# What installing it alone pulls in: the closure of those dependencies in apt's package lists.
+if apt-cache show libc6 > /dev/null 2>&1; then
+  names=$(sed 's/([^)]*)//g; s/[|,]/\n/g' <<< "$cli_depends" | awk '{print $1}')
+  # shellcheck disable=SC2086 # one argument per package name
+  apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $names | grep -E '^[a-z0-9]' | sort -u > "$work/cli.closure"
+  grep -qx libpcap0.8 "$work/cli.closure" || fail "no closure of the dependencies: $names"
+  grep -Ei '^lib(qt|cups)' "$work/cli.closure" && fail "installing quillstream-cli pulls Qt or CUPS"
+else
+  echo "NOTE: no apt package lists; only the Depends line of quillstream-cli was checked"
+fi
+[ "$(dpkg-deb -f "$cli_deb" Breaks)" = "quillstream (<< 0.2.0)" ] &&
+  [ "$(dpkg-deb -f "$cli_deb" Replaces)" = "quillstream (<< 0.2.0)" ] ||
+  fail "quillstream-cli does not take over the files of the single package before 0.2.0"
+if [ "$gui" = 1 ]; then
+  gui_depends=$(dpkg-deb -f "$gui_deb" Depends)
+  echo "quillstream Depends: $gui_depends"
+  has "$gui_depends" libqt6widgets6 || fail "quillstream Depends lacks libqt6widgets6"
+  [[ ", $gui_depends," == *", quillstream-cli (= $version),"* ]] ||
+    fail "quillstream does not depend on quillstream-cli (= $version)"
+fi
 
-# Validators.
+# The maintainer scripts: postinst makes the group, registers the helper's owner and mode unless
+# an override is there, then grants the capabilities to the helper alone; postrm forgets the
+# override on purge. Nothing is made setuid, and the window's package has no scripts.
+helper=/usr/libexec/quillstream/quillstream-link
+dpkg-deb -e "$cli_deb" "$work/control"
+postinst=$work/control/postinst
+grep -q 'addgroup --quiet --system quillstream' "$postinst" || fail "postinst makes no system group"
+grep -Eq 'usermod|adduser [^-]|gpasswd' "$postinst" && fail "postinst adds a user to a group"
+grep -q "dpkg-statoverride --update --add root quillstream 0750 \"\$helper\"" "$postinst" &&
+  grep -q "dpkg-statoverride --list \"\$helper\"" "$postinst" || fail "postinst registers no override"
+grep -q "^helper=$helper\$" "$postinst" || fail "postinst names another helper"
+grep -q 'setcap cap_net_raw,cap_net_admin+ep "$DPKG_ROOT$helper"' "$postinst" ||
+  fail "postinst grants the helper no capabilities"
+grep -o 'setcap cap_[^ ]* [^ ;]*' "$postinst" | grep -v 'helper"\?$' &&
+  fail "postinst grants capabilities to other files than the helper"
+grep -Eq 'chmod [^ ]*[ug]\+s|chmod [0-7]*[4267][0-7]{3}' "$postinst" && fail "postinst sets setuid"
+grep -q '"purge"' "$work/control/postrm" && grep -q 'dpkg-statoverride --remove "$helper"' \
+  "$work/control/postrm" || fail "postrm keeps the override on purge"
+if [ "$gui" = 1 ]; then
+  dpkg-deb -e "$gui_deb" "$work/gui-control"
+  for file in "$work"/gui-control/*; do
+    case ${file##*/} in
+      control | md5sums) ;;
+      *) fail "quillstream has the maintainer script ${file##*/}" ;;
+    esac
+  done
+fi
+
+# Validators. The metainfo names no address (the project has no public one yet).
+metainfo=$build/packaging/org.quillstream.Quillstream.metainfo.xml
 desktop-file-validate "$source_dir/resources/quillstream.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$build/packaging/org.quillstream.Quillstream.metainfo.xml" ||
-  fail "appstreamcli validate"
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -n '://' "$metainfo" && fail "the metainfo names an address"
+for deb in "${debs[@]}"; do
+  lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors on $deb"
+done
 
 # The desktop entry starts the window without arguments, so it takes the default data folder as
 # every program does: GLib's launcher runs its Exec line against a stand-in program that writes
@@ -100,43 +158,15 @@ done
   fail "the desktop entry starts quillstream with: $(cat "$work/home/arguments" 2> /dev/null)"
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: installing into a scratch root needs root (setcap)"
+  echo "SKIP: installing into a scratch root needs root (setcap, dpkg-statoverride)"
   [ $status -eq 0 ] && exit 77
   exit $status
 fi
-
-# Install into a throw-away root. Dependencies live in the host, not in that root.
-root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/home/user"
-touch "$root/var/lib/dpkg/status"
-(cd "$root" && find . | sort) > "$work/before"
-dpkg_root=(dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null)
-"${dpkg_root[@]}" -i "$deb" 2> "$work/dpkg.err" || fail "dpkg -i: $(cat "$work/dpkg.err")"
-for program in quillstream-cli quillstream-sim quillstream-probe $([ "$gui" = 1 ] && echo quillstream); do
-  caps=$(getcap "$root/usr/bin/$program")
-  [[ $caps == *"cap_net_admin,cap_net_raw=ep" ]] || fail "$program capabilities: '$caps'"
-done
-find "$root" -perm /6000 -type f | grep . && fail "setuid files installed"
-for program in quillstream-cli quillstream-sim quillstream-probe; do
-  [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
-done
-[ "$(MANPATH="$root/usr/share/man" man -w quillstream-cli)" = \
-  "$root/usr/share/man/man1/quillstream-cli.1.gz" ] || fail "man -w quillstream-cli"
-MANPATH="$root/usr/share/man" man quillstream-cli 2> /dev/null | grep -q "EXIT STATUS" ||
-  fail "man quillstream-cli does not render"
-
-# The installed program, in a data folder without a vendor list, reads the shared one; its data
-# folder is the user's data that removal must keep.
-data=$root/home/user/.local/share/quillstream
-XDG_RUNTIME_DIR=$work strace -f -e trace=openat -o "$work/trace" \
-  "$root/usr/bin/quillstream-cli" --simulate --scan-period 7 --data-dir "$data" scan > "$work/scan.out" ||
-  fail "the installed quillstream-cli --simulate scan: $(cat "$work/scan.out")"
-grep -q "\"$root/usr/share/quillstream/OUIList.txt\", O_RDONLY) = [0-9]" "$work/trace" ||
-  fail "the installed program did not read $root/usr/share/quillstream/OUIList.txt"
-ls "$data"/*.data > /dev/null || fail "no database was written in $data"
-
-"${dpkg_root[@]}" --purge quillstream || fail "dpkg --purge"
-(cd "$root" && find . | sort | grep -v '^\./var/lib/dpkg/' | grep -v '^\./home/user/') > "$work/after"
-grep -v '^\./var/lib/dpkg/' "$work/before" | diff - "$work/after" || fail "removal left files behind"
-ls "$data"/*.data > /dev/null || fail "removal took the user's data"
+if ! unshare --mount true 2> /dev/null; then
+  echo "SKIP: installing into a scratch root needs a mount namespace of its own (unshare)"
+  [ $status -eq 0 ] && exit 77
+  exit $status
+fi
+unshare --mount --propagation private \
+  "$source_dir/tests/packaging/package_install_test.sh" "$work" "$version" "${debs[@]}" || status=1
 exit $status

@@ -1,0 +1,105 @@
+// The messages between a program and quillstream-link, the helper that alone holds the raw frame
+// permission. One message per packet of a SOCK_SEQPACKET socket pair, each led by its own length
+// (32 bits) and type (8 bits); numbers are big-endian. The program sends requests and waits for
+// each one's reply; the helper sends received frames and receive failures whenever they happen.
+// Decoding checks every length against the packet, so a short, long or lying message is refused
+// rather than read past.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "adapter/interface_survey.h"
+
+namespace qs {
+
+// Raised when a message changes in a way the other side cannot read.
+constexpr uint16_t kLinkProtocolVersion = 1;
+// Every message fits in this many bytes; a sender never builds a longer one.
+constexpr size_t kMaxLinkMessage = 65536;
+// Interfaces a list reply carries at most.
+constexpr size_t kMaxListedInterfaces = 1024;
+constexpr size_t kLinkHeaderSize = 5;
+// The helper finds its end of the socket pair at this descriptor; its one argument is the process
+// id of the program that started it.
+constexpr int kLinkHelperSocket = 3;
+
+enum class LinkMessageType : uint8_t {
+  // Requests.
+  Hello = 1,        // version
+  List = 2,         // -
+  Open = 3,         // name
+  Close = 4,        // handle
+  ReleaseIdle = 5,  // -
+  Filter = 6,       // handle, ethertype
+  Send = 7,         // handle, frame
+  Counters = 8,     // handle
+  // Replies.
+  HelloReply = 64,     // version, permissions
+  ListReply = 65,      // interfaces
+  Opened = 66,         // handle, mac
+  Done = 67,           // -
+  Failed = 68,         // error, text
+  CountersReply = 69,  // handle, counters
+  // Sent by the helper on its own.
+  Frame = 96,          // handle, frame
+  ReceiveFailed = 97,  // handle, text
+};
+
+enum class LinkError : uint8_t {
+  Refused = 1,           // the helper does not do that (not a HomePlug frame, unknown interface)
+  PermissionDenied = 2,  // the helper lacks the permission for raw frames
+  Failed = 3,            // the system call failed
+  Malformed = 4,         // the request could not be read
+  Version = 5,           // the versions differ
+};
+
+// Bits of the hello reply's permissions: which capabilities the helper holds.
+constexpr uint8_t kLinkHasNetRaw = 0x01;
+constexpr uint8_t kLinkHasNetAdmin = 0x02;
+
+struct LinkInterface {
+  std::string name;
+  int32_t index = 0;
+  InterfaceUse use = InterfaceUse::Used;
+  bool hasMac = false;
+  std::array<uint8_t, 6> mac{};
+};
+
+struct LinkCounters {
+  uint64_t framesIn = 0, bytesIn = 0, framesOut = 0, bytesOut = 0;
+  uint64_t sendsRefused = 0;   // send requests refused (not a HomePlug frame, too long, ...)
+  uint64_t framesDropped = 0;  // received frames not delivered (another ethertype, a slow reader)
+};
+
+// One message; only the fields of its type are encoded.
+struct LinkMessage {
+  LinkMessageType type = LinkMessageType::Hello;
+  uint16_t version = 0;                   // Hello, HelloReply
+  uint8_t permissions = 0;                // HelloReply
+  int32_t handle = -1;                    // Close, Filter, Send, Counters, Opened, Frame, ...
+  uint16_t ethertype = 0;                 // Filter
+  std::string text;                       // Open (the name), Failed, ReceiveFailed
+  LinkError error = LinkError::Failed;    // Failed
+  std::array<uint8_t, 6> mac{};           // Opened
+  std::vector<uint8_t> frame;             // Send, Frame
+  std::vector<LinkInterface> interfaces;  // ListReply
+  LinkCounters counters;                  // CountersReply
+};
+
+// Appends the encoded message to `out`; false (and `out` unchanged) when it would exceed
+// kMaxLinkMessage or a field is out of range (a name or text over 65535 bytes, too many
+// interfaces).
+bool EncodeLinkMessage(const LinkMessage& message, std::vector<uint8_t>& out);
+
+// Reads one whole message; false when the bytes are not exactly one well-formed message of a
+// known type.
+bool DecodeLinkMessage(const uint8_t* data, size_t size, LinkMessage& message);
+
+// True for the types the program sends.
+bool IsLinkRequest(LinkMessageType type);
+
+}  // namespace qs

@@ -1,0 +1,83 @@
+#include "link/link_helper.h"
+
+#include <linux/capability.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "adapter/pcap_link.h"
+#include "link/link_service.h"
+
+namespace qs {
+
+namespace {
+
+// Frames forwarded from one capture before the socket is looked at again.
+constexpr size_t kFramesPerWake = 64;
+// How often the parent's presence is checked when nothing else happens.
+constexpr int kParentCheckMs = 1000;
+
+bool SendMessage(int socketFd, const LinkMessage& message) {
+  std::vector<uint8_t> bytes;
+  if (!EncodeLinkMessage(message, bytes)) return false;
+  ssize_t sent = -1;
+  do {
+    sent = send(socketFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(bytes.size());
+}
+
+}  // namespace
+
+uint8_t RawFramePermissions() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return 0;
+  uint8_t permissions = 0;
+  if ((data[0].effective & (1U << CAP_NET_RAW)) != 0) permissions |= kLinkHasNetRaw;
+  if ((data[0].effective & (1U << CAP_NET_ADMIN)) != 0) permissions |= kLinkHasNetAdmin;
+  return permissions;
+}
+
+int RunLinkHelper(int socketFd, pid_t parent) {
+  PcapBackend backend;
+  LinkServiceSettings settings;
+  settings.callerIsRoot = getuid() == 0;
+  settings.permissions = RawFramePermissions();
+  settings.listed = [&backend](const std::vector<std::string>& names) { backend.KeepOnly(names); };
+  LinkService service(
+      backend, [socketFd](const LinkMessage& message) { return SendMessage(socketFd, message); },
+      settings);
+  // One byte more than the longest message, so a longer one shows as such.
+  std::vector<uint8_t> buffer(kMaxLinkMessage + 1);
+  std::vector<pollfd> waiting;
+  std::vector<int> handles;
+  for (;;) {
+    if (getppid() != parent) return 0;
+    waiting.assign(1, pollfd{socketFd, POLLIN, 0});
+    handles = service.ReceivingHandles();
+    for (int handle : handles) waiting.push_back(pollfd{backend.SelectableFd(handle), POLLIN, 0});
+    if (poll(waiting.data(), waiting.size(), kParentCheckMs) < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    if ((waiting[0].revents & POLLIN) != 0) {
+      const ssize_t got = recv(socketFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (got == 0) return 0;
+      if (got < 0 && errno != EINTR && errno != EAGAIN) return 0;
+      if (got > 0 && !service.HandleRequest(buffer.data(), static_cast<size_t>(got))) return 1;
+    } else if ((waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      return 0;
+    }
+    for (size_t i = 0; i < handles.size(); ++i) {
+      if (waiting[i + 1].revents == 0) continue;
+      if (!service.DeliverFrames(handles[i], kFramesPerWake)) return 0;
+    }
+  }
+}
+
+}  // namespace qs
