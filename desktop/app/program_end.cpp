@@ -46,6 +46,7 @@ ProgramEnd::~ProgramEnd() {
 void ProgramEnd::Begin() {
   StartClock();
   notice_.End();
+  notice_.AnswerOpenBoxes();
   window_.Sheet().close();
   QTimer::singleShot(TimeLeftMs(), this, &ProgramEnd::GiveUp);
 }

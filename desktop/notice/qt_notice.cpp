@@ -43,7 +43,10 @@ void QtNotice::End() {
     ending_ = true;
   }
   answered_.notify_all();
-  if (QThread::currentThread() == presenter_.thread()) presenter_.AnswerOpenBoxes();
+}
+
+void QtNotice::AnswerOpenBoxes() {
+  presenter_.AnswerOpenBoxes();
 }
 
 void QtNotice::WaitCursor() {

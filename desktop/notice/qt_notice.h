@@ -26,9 +26,11 @@ class QtNotice : public UserNotice {
   void ProgressText(NoticeOwner window, const std::string& text) override;
   bool Ending() const override { return ending_; }
 
-  // From now on every box gets its safe answer: the open ones are answered (on the window thread;
-  // elsewhere only the engine thread's wait ends), later ones are not shown. Any thread.
+  // From now on every box gets its safe answer without being shown; an engine thread waiting for
+  // one is woken with it. Any thread; no widget is touched.
   void End();
+  // Window thread: answers the boxes that are open now with their safe answers.
+  void AnswerOpenBoxes();
 
  private:
   NoticePresenter& presenter_;
