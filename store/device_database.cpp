@@ -151,10 +151,11 @@ void SaveDatabase() {
     ReadLayoutFromList();
     return EncodeDatabase(Engine(), Database());
   });
+  // Also after a failure: a save that failed is tried again once something changes (or the user
+  // saves), not at every cycle with a message each time.
+  NoteLastingState();
   switch (outcome) {
     case WriteOutcome::Written:
-      NoteLastingState();
-      break;
     case WriteOutcome::NotStarted:
       break;
     case WriteOutcome::WriteFailed:

@@ -364,8 +364,24 @@ TEST_F(DeviceDatabaseTest, SaveIfChangedWritesOnlyWhatALaterRunReliesOn) {
     SaveDatabaseIfChanged();
     EXPECT_EQ(writes, 0) << c.what << ", again";
   }
+  EXPECT_TRUE(notice.messages.empty());
+
+  // A failing save is told once and tried again only after the next change.
+  SetDatabaseWriter([&](int, const void*, size_t) -> ssize_t {
+    ++writes;
+    errno = ENOSPC;
+    return -1;
+  });
+  Database().entries[0].name[0] = 'C';
+  SaveDatabaseIfChanged();
+  SaveDatabaseIfChanged();
+  EXPECT_EQ(Texts(), std::vector<std::string>{std::string("Problem Occurred: ") + kDatabaseError});
   SetDatabaseWriter(nullptr);
-  SetDeviceListView(nullptr);
+  Database().entries[0].name[0] = 'D';
+  SaveDatabaseIfChanged();
+  ResetDatabaseState();
+  LoadDatabase();
+  EXPECT_EQ(Database().entries[0].name[0], 'D');
 }
 
 TEST_F(DeviceDatabaseTest, SelectedAdapterIsBroughtIntoRange) {
