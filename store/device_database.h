@@ -61,9 +61,8 @@ void LoadDatabase();
 // unreadable in this run: no save. Without entries the file is written only when a table's
 // network name differs from the one last loaded or saved (the file then holds a count of 0).
 void SaveDatabase();
-// SaveDatabase when what a later run relies on (EncodeLastingState) differs from what was last
-// loaded or handed to a save (a failed save is not repeated until something changes); the scan
-// cycle's measurements alone never cause a save.
+// SaveDatabase when what a later run relies on (EncodeLastingState) differs from what the file
+// was last loaded or saved with; the scan cycle's measurements alone never cause a save.
 void SaveDatabaseIfChanged();
 // Default tables ("HomePlug" networks), no entries, adapter 0; entries array and layout untouched.
 void ResetDatabase();

@@ -25,8 +25,8 @@ struct StoreState {
   DeviceDatabase database = InitialDatabase();
   DatabaseListHooks listHooks;
   bool savesRefused = false;  // a database file that could not be read is never saved over
-  // EncodeLastingState of the database as last loaded or handed to a save (whether or not the
-  // save succeeded); empty before the first load.
+  // EncodeLastingState of what the database file holds, as last loaded or saved; empty before
+  // the first load.
   std::vector<uint8_t> lastingOnFile;
   DatabaseWriter writer;  // empty: write(2)
   std::vector<VendorPrefixEntry> vendorList;
