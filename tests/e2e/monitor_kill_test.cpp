@@ -97,8 +97,12 @@ TEST_F(MonitorKillTest, AKillAtAnyMomentLosesAtMostTheLastCycle) {
     ASSERT_TRUE(StoredNames(names)) << Slurp(err);
     ASSERT_TRUE(HistoryWhole());
     // A printed cycle was saved before it was printed: all five devices have entries.
-    if (cycleFinished || renamed) ASSERT_EQ(names.size(), 5u) << printed;
-    if (renamed) EXPECT_EQ(names["00:50:C2:4A:10:04"], "Living room");
+    if (cycleFinished || renamed) {
+      ASSERT_EQ(names.size(), 5u) << printed;
+    }
+    if (renamed) {
+      EXPECT_EQ(names["00:50:C2:4A:10:04"], "Living room");
+    }
     if (names.size() == 5 && !renamed) {
       const test::Outcome rename =
           Cli({"--data-dir", data_.string(), "rename", "00:50:C2:4A:10:04", "Living room"});
