@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "desktop/app/desktop_window.h"
-#include "desktop/app/termination_signals.h"
+#include "desktop/app/program_end.h"
 #include "desktop/notice/notice_presenter.h"
 #include "desktop/notice/qt_notice.h"
 #include "diagnostics/trace_logs.h"
@@ -114,9 +114,7 @@ int main(int argc, char** argv) {
   presenter.SetWindow(&window.Sheet());
   QObject::connect(&presenter, &qs::NoticePresenter::progressText, &window.Sheet(),
                    &qs::PropertySheet::ShowProgress);
-  qs::TerminationSignals termination;
-  QObject::connect(&termination, &qs::TerminationSignals::terminated, &window.Sheet(),
-                   &QWidget::close);
+  qs::ProgramEnd end(window, notice);
   QObject::connect(&window, &qs::DesktopWindow::finished, &app, &QApplication::quit);
   window.Sheet().show();
   QApplication::exec();

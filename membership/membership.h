@@ -1,6 +1,7 @@
 // The user-level network membership operations: the local device alone on a network, every known
 // device on it, checking a device password and adding a device by its password. Each shows its own
-// result message through Notice() and the wait cursor while it runs.
+// result message through Notice() and the wait cursor while it runs; what a successful operation
+// changed is saved to the database before its message is shown.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,10 @@ inline constexpr char kNoDeviceAddedText[] =
 int SetLocalNetwork(NoticeOwner owner, const char* networkName);
 
 // Puts every database entry's device whose password works, then the local device, on the network
-// of `networkName` (already stored as the selected network name by the caller). Says whether all,
-// some or none of the entries' devices were added. Returns the result of the last per-device
-// attempt, 0 when none was made.
+// of `networkName` (already stored as the selected network name by the caller), saves the database
+// and says whether all, some or none of the entries' devices were added. When the notice reports
+// that the program is ending, no device is started after the one in hand. Returns the result of
+// the last per-device attempt, 0 when none was made.
 int SetAllDevices(NoticeOwner owner, const char* networkName);
 
 // With `mac`, verifies `password` on that device; with nullptr, adds the device the password

@@ -26,7 +26,9 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   DeviceDatabase& database = Database();
   const int count = std::clamp(database.count, 0, kEntryCapacity);
   int done = 0;
-  for (int i = 0; i < count; ++i) {
+  // A program told to end stops after the device in hand; the local device still follows the
+  // devices moved so far, and the outcome says that some were not.
+  for (int i = 0; i < count && !Notice().Ending(); ++i) {
     DeviceEntry& entry = database.entries[i];
     ShowDeviceProgress(i + 1, count,
                        std::string(entry.name, strnlen(entry.name, sizeof entry.name)), entry.mac);
@@ -48,6 +50,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   }
 
   ReapplyNetworkKey();
+  // The new name and the devices that took it are on disk before the user hears the outcome.
+  SaveDatabase();
 
   if (done == count)
     Notice().MessageBox(owner, "Devices were all added to your network.", "Success",

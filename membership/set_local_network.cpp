@@ -4,6 +4,7 @@
 #include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"
+#include "store/device_database.h"
 
 namespace qs {
 
@@ -12,6 +13,8 @@ int SetLocalNetwork(NoticeOwner owner, const char* networkName) {
   const NetworkKey key = KeyOf(networkName);
   bool applied = ApplyLocalKey(key.data());
   if (applied) {
+    // On disk before the user hears it is done.
+    SaveDatabase();
     // The name of a private network is its password: the confirmation shows it masked.
     char text[128];
     std::snprintf(text, sizeof text, "%s to '%s'", "Local network set",

@@ -84,6 +84,8 @@ int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password
 
   if (succeeded) {
     if (retried) password = credentials.password;
+    // The entry is on disk before the user hears it is done.
+    SaveDatabase();
     Notice().MessageBox(
         owner, addMode ? "Device was added to your network." : "Password Verified as correct.",
         "Success", NoticeIcon::Information, NoticeButtons::Ok);

@@ -52,7 +52,6 @@ bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string
 int AddCheckedDevice(NoticeOwner owner, AddDialogState& state) {
   state.result = VerifyOrAddDevice(owner, state.name.c_str(), state.password, nullptr);
   if (state.result != 0) {
-    SaveDatabase();
     if (FindEntryByName(state.name.c_str()) != 0) {
       DeleteAllDeviceRows();
       if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();

@@ -46,7 +46,11 @@ void RefreshMainPage(int phase) {
     ResetDeviceList();
   }
   SyncDeviceList();
-  if (phase == kPhaseEndOfCycle) RecordRateTrendSamples(CurrentClock().NowMs());
+  if (phase == kPhaseEndOfCycle) {
+    RecordRateTrendSamples(CurrentClock().NowMs());
+    // Once a cycle at most: a program ended by force loses no more than this cycle's findings.
+    SaveDatabaseIfChanged();
+  }
   if (Pages().main.observer) Pages().main.observer(phase);
 }
 

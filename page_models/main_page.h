@@ -9,7 +9,8 @@ namespace qs {
 
 // The refresh routine handed to StartMonitoring: status texts, entries for new devices, adapter
 // change detection (with the "Problem Occurred" message when the selected local device went),
-// device list synchronisation; then the observer.
+// device list synchronisation; at the end of a cycle the database is saved when anything it keeps
+// changed (SaveDatabaseIfChanged); then the observer.
 void RefreshMainPage(int phase);
 
 // Called at the end of every RefreshMainPage with its phase; empty for none.

@@ -9,6 +9,7 @@
 #include "page_models/device_password.h"
 #include "page_models/device_rows.h"
 #include "page_models/name_checks.h"
+#include "page_models/password_cell.h"
 #include "protocol/field_text.h"
 #include "store/device_database.h"
 
@@ -38,8 +39,11 @@ bool ConfirmSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state,
                               const std::string& typed) {
   const std::string password = typed.substr(0, kPasswordEditLimit);
   if (!CheckDevicePassword(password)) return false;
+  // What was typed is on disk, marked unchecked, before any outcome is told; the outcome then
+  // replaces it.
   DeviceEntry& entry = Database().entries[state.entry - 1];
-  SetFieldText(entry.password, password);
+  SetFieldText(entry.password, kPasswordCheckPrefix + password);
+  SaveDatabase();
 
   DeviceCredentials credentials{};
   SetCredentialsPassword(credentials, password.c_str());

@@ -13,6 +13,18 @@ UserNotice& Notice() {
   return *Platform().notice;
 }
 
+NoticeAnswer SafeAnswer(NoticeButtons buttons) {
+  switch (buttons) {
+    case NoticeButtons::OkCancel:
+      return NoticeAnswer::Cancel;
+    case NoticeButtons::YesNo:
+      return NoticeAnswer::No;
+    case NoticeButtons::Ok:
+      break;
+  }
+  return NoticeAnswer::Ok;
+}
+
 NoticeAnswer StderrNotice::MessageBox(NoticeOwner, const std::string& text,
                                       const std::string& caption, NoticeIcon,
                                       NoticeButtons buttons) {

@@ -24,7 +24,13 @@ class UserNotice {
   virtual void ArrowCursor() = 0;
   // Shows `text` as the progress line of `window`.
   virtual void ProgressText(NoticeOwner window, const std::string& text) = 0;
+  // Whether the program is ending: boxes are answered with SafeAnswer without waiting for the
+  // user, and an operation of many steps stops after the step it is in.
+  virtual bool Ending() const { return false; }
 };
+
+// The answer that changes nothing: OK where it is the only button, else Cancel or No.
+NoticeAnswer SafeAnswer(NoticeButtons buttons);
 
 // Writes message boxes to standard error as "caption: text" and answers them with the default
 // (OK, or No for a question); cursors and progress texts are ignored.

@@ -8,8 +8,12 @@ namespace {
 
 constexpr size_t kTablesSize = sizeof(DeviceTable) * kMaxAdapters;  // 93120
 constexpr size_t kEntrySize = sizeof(DeviceEntry);
+constexpr size_t kTailSize = DatabaseFileSize(0) - 12 - kTablesSize;  // layout and sort settings
+static_assert(kTailSize == 48);
 static_assert(kTablesSize == 93120);
 static_assert(DatabaseFileSize(1) == 93348);
+
+constexpr size_t kNameBytes = sizeof(DeviceTable::networkName);
 
 // Byte offsets inside a stored DeviceEntry.
 constexpr size_t kNameAt = 0, kNameSize = sizeof(DeviceEntry::name);
@@ -94,6 +98,7 @@ class ItemReader {
     pos_ += consumed;
     return consumed / size;
   }
+  size_t Remaining() const { return bytes_.size() - pos_; }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -117,15 +122,20 @@ bool ReadContent(ItemReader& in, EngineState& engine, DeviceDatabase& database,
 
   if (in.Take(4, 1, &at) != 1) return false;
   int32_t count = GetI32(at);
-  if (count > kMaxStoredEntries || count <= 0) {
+  // A file without entries is written only to keep a network name; it is accepted when the
+  // layout and sort settings follow the count exactly.
+  const bool noEntries = count == 0 && in.Remaining() == kTailSize;
+  if (!noEntries && (count > kMaxStoredEntries || count <= 0)) {
     count = 0;
     outcome.countRefused = true;
   }
   database.count = count;
 
-  const size_t entries = in.Take(kEntrySize, static_cast<size_t>(count), &at);
-  if (entries == 0) return false;
-  for (size_t i = 0; i < entries; ++i) database.entries[i] = GetEntry(at + i * kEntrySize);
+  if (!noEntries) {
+    const size_t entries = in.Take(kEntrySize, static_cast<size_t>(count), &at);
+    if (entries == 0) return false;
+    for (size_t i = 0; i < entries; ++i) database.entries[i] = GetEntry(at + i * kEntrySize);
+  }
 
   size_t items = in.Take(4, kListColumns, &at);
   for (size_t i = 0; i < items; ++i) database.columnOrder[i] = GetI32(at + 4 * i);
@@ -168,6 +178,29 @@ std::vector<uint8_t> EncodeDatabase(const EngineState& engine, const DeviceDatab
   PutI32(out, database.sortAscending);
   PutI32(out, database.sortColumn);
   return out;
+}
+
+std::vector<uint8_t> EncodeLastingState(const EngineState& engine, const DeviceDatabase& database) {
+  std::vector<uint8_t> out;
+  for (const DeviceTable& table : engine.tables) PutBytes(out, table.networkName, kNameBytes);
+  PutI32(out, engine.selectedAdapter);
+  for (const DeviceTable& table : engine.tables) {
+    PutBytes(out, table.nicMac, 6);
+    PutBytes(out, table.localMac, 6);
+    for (const RemoteDevice& slot : table.devices) PutBytes(out, slot.mac, 6);
+  }
+  PutI32(out, database.count);
+  for (int i = 0; i < database.count; ++i) PutEntry(out, database.entries[i]);
+  for (int32_t v : database.columnOrder) PutI32(out, v);
+  for (int32_t v : database.columnWidths) PutI32(out, v);
+  PutI32(out, database.sortAscending);
+  PutI32(out, database.sortColumn);
+  return out;
+}
+
+bool SameNetworkNames(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  constexpr size_t names = kNameBytes * kMaxAdapters;
+  return a.size() >= names && b.size() >= names && std::memcmp(a.data(), b.data(), names) == 0;
 }
 
 }  // namespace qs

@@ -14,7 +14,8 @@ namespace qs {
 
 struct DecodeOutcome {
   bool oldVersion = false;    // an older version: nothing was taken over
-  bool countRefused = false;  // an entry count outside 1..32 was read as 0
+  bool countRefused = false;  // an entry count outside 1..32 was read as 0 (a complete file
+                              // with a count of 0 is read without complaint)
   bool complete = false;      // every tested read got its data
 };
 
@@ -26,5 +27,14 @@ DecodeOutcome DecodeDatabase(const std::vector<uint8_t>& bytes, EngineState& eng
 
 // The complete file image of the records (DatabaseFileSize(database.count) bytes).
 std::vector<uint8_t> EncodeDatabase(const EngineState& engine, const DeviceDatabase& database);
+
+// What a later run relies on, comparable byte for byte: each table's network name (first), the
+// selected adapter, each table's adapter and local device MACs and its remote slots' MACs, the
+// entries, the list layout and the sort settings. What a scan cycle measures is left out, so the
+// image changes only when something worth saving did.
+std::vector<uint8_t> EncodeLastingState(const EngineState& engine, const DeviceDatabase& database);
+
+// Whether two lasting-state images hold the same network names; false when either is too short.
+bool SameNetworkNames(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 }  // namespace qs

@@ -61,6 +61,15 @@ void ApplyLayoutToList() {
   Store().listHooks.applyLayout(Database().columnOrder, widths);
 }
 
+void ReadLayoutFromList() {
+  if (Store().listHooks.readLayout)
+    Store().listHooks.readLayout(Database().columnOrder, Database().columnWidths);
+}
+
+void NoteLastingState() {
+  Store().lastingOnFile = EncodeLastingState(Engine(), Database());
+}
+
 }  // namespace
 
 DeviceDatabase& Database() {
@@ -70,6 +79,7 @@ DeviceDatabase& Database() {
 void ResetDatabaseState() {
   Store().database = InitialDatabase();
   Store().savesRefused = false;
+  Store().lastingOnFile.clear();
 }
 
 std::string DatabaseFileName() {
@@ -102,16 +112,21 @@ void LoadDatabase() {
   if (read != ReadOutcome::Read) {
     if (read == ReadOutcome::Unreadable) RefuseSaves(name, reason);
     ResetDatabase();
+    NoteLastingState();
     ApplyLayoutToList();
     return;
   }
   const DecodeOutcome outcome = DecodeDatabase(bytes, Engine(), Database());
+  // After a damaged file too: what was taken over counts as held, so only a change is saved
+  // over it (its content is kept as the ".bad" copy).
   if (outcome.oldVersion) {
     ResetDatabase();
+    NoteLastingState();
     Tell(kReadingTrouble, "Attention!", NoticeIcon::Warning);
     KeepBadCopy(name);
     return;
   }
+  NoteLastingState();
   if (outcome.countRefused) Tell(kReadingTrouble, "Problem Occurred", NoticeIcon::Warning);
   if (!outcome.complete) {
     DatabaseFailure(name, true);
@@ -122,13 +137,23 @@ void LoadDatabase() {
 }
 
 void SaveDatabase() {
-  if (Database().count == 0 || Store().savesRefused) return;
+  if (Store().savesRefused) return;
+  // Without entries only a changed network name is worth a file: a private network set before
+  // any device was named would otherwise fall back to the public one at the next start.
+  if (Database().count == 0) {
+    ReadLayoutFromList();
+    if (Store().lastingOnFile.empty() ||
+        SameNetworkNames(EncodeLastingState(Engine(), Database()), Store().lastingOnFile))
+      return;
+  }
   const std::string name = DatabaseFileName();
   const WriteOutcome outcome = WriteDatabaseFile(name, [] {
-    if (Store().listHooks.readLayout)
-      Store().listHooks.readLayout(Database().columnOrder, Database().columnWidths);
+    ReadLayoutFromList();
     return EncodeDatabase(Engine(), Database());
   });
+  // Also after a failure: a save that failed is tried again once something changes (or the user
+  // saves), not at every cycle with a message each time.
+  NoteLastingState();
   switch (outcome) {
     case WriteOutcome::Written:
     case WriteOutcome::NotStarted:
@@ -140,6 +165,11 @@ void SaveDatabase() {
       Tell(kWritingTrouble, "Problem Occurred", NoticeIcon::Error);
       break;
   }
+}
+
+void SaveDatabaseIfChanged() {
+  ReadLayoutFromList();
+  if (EncodeLastingState(Engine(), Database()) != Store().lastingOnFile) SaveDatabase();
 }
 
 int FindEntryByName(const char* name) {

@@ -57,9 +57,13 @@ constexpr size_t DatabaseFileSize(int count) {
 // a message naming the file and the reason, and no save for the rest of the run.
 void LoadDatabase();
 // Writes the whole state to a temporary file (mode 0600) that is flushed and renamed over the
-// database, so a failed or interrupted save leaves the previous file intact. No entries, or a
-// database file found unreadable in this run: no save.
+// database, so a failed or interrupted save leaves the previous file intact. A database file found
+// unreadable in this run: no save. Without entries the file is written only when a table's
+// network name differs from the one last loaded or saved (the file then holds a count of 0).
 void SaveDatabase();
+// SaveDatabase when what a later run relies on (EncodeLastingState) differs from what the file
+// was last loaded or saved with; the scan cycle's measurements alone never cause a save.
+void SaveDatabaseIfChanged();
 // Default tables ("HomePlug" networks), no entries, adapter 0; entries array and layout untouched.
 void ResetDatabase();
 

@@ -1,5 +1,6 @@
 // The owner of the store's state: the branding profile, the device database with the list hooks
-// it reaches the device list through and whether saves are refused for this run, the writer the
+// it reaches the device list through, whether saves are refused for this run and what the file
+// holds, the writer the
 // database file is written with, and the vendor list. Touched only on the engine thread.
 #pragma once
 
@@ -24,7 +25,10 @@ struct StoreState {
   DeviceDatabase database = InitialDatabase();
   DatabaseListHooks listHooks;
   bool savesRefused = false;  // a database file that could not be read is never saved over
-  DatabaseWriter writer;      // empty: write(2)
+  // EncodeLastingState of what the database file holds, as last loaded or saved; empty before
+  // the first load.
+  std::vector<uint8_t> lastingOnFile;
+  DatabaseWriter writer;  // empty: write(2)
   std::vector<VendorPrefixEntry> vendorList;
 };
 

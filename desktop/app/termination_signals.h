@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM as a Qt signal: the handler only writes a byte to a socket pair, and the
-// event loop turns it into terminated(), so the window closes (and saves) as if the user closed it.
+// SIGINT, SIGTERM and SIGHUP as a Qt signal: the handler only writes a byte to a socket pair, and
+// the event loop turns it into terminated().
 #pragma once
 
 #include <QObject>

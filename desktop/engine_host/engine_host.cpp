@@ -1,5 +1,6 @@
 #include "desktop/engine_host/engine_host.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include "desktop/engine_host/qt_timer_service.h"
@@ -84,6 +85,11 @@ void EngineHost::Stop(std::function<void()> last) {
     thread_.quit();
   });
   stopping_ = true;
+}
+
+bool EngineHost::WaitStopped(int ms) {
+  if (mode_ == Mode::Inline) return stopping_;
+  return thread_.wait(QDeadlineTimer(ms));
 }
 
 }  // namespace qs

@@ -66,6 +66,9 @@ class EngineHost : public QObject {
   // Posts `last`, then ends the engine thread; stopped() follows. Later posts are dropped.
   void Stop(std::function<void()> last);
   bool Stopping() const { return stopping_; }
+  // Window thread, after Stop: waits at most `ms` for the engine thread to end, without running
+  // the window thread's event loop (stopped() is still queued). True once it has ended.
+  bool WaitStopped(int ms);
 
  signals:
   void snapshotReady(qs::SnapshotPtr snapshot);

@@ -1,7 +1,9 @@
 #include "desktop/notice/notice_presenter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace qs {
 
@@ -45,17 +47,35 @@ NoticeAnswer NoticePresenter::Ask(const NoticeRequest& request) {
   }
   const bool lifted = waitDepth_ > 0;
   if (lifted) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  open_.push_back(&box);
   const int answer = box.exec();
+  open_.erase(std::find(open_.begin(), open_.end(), &box));
   if (lifted) QApplication::restoreOverrideCursor();
   switch (answer) {
+    case QMessageBox::Ok:
+      return NoticeAnswer::Ok;
     case QMessageBox::Cancel:
       return NoticeAnswer::Cancel;
     case QMessageBox::Yes:
       return NoticeAnswer::Yes;
     case QMessageBox::No:
       return NoticeAnswer::No;
-    default:
-      return NoticeAnswer::Ok;
+    default:  // ended without a button, as when the application quits
+      return SafeAnswer(request.buttons);
+  }
+}
+
+void NoticePresenter::AnswerOpenBoxes() {
+  // Innermost first: each box's loop ends before the one around it.
+  for (auto box = open_.rbegin(); box != open_.rend(); ++box) {
+    QMessageBox* shown = *box;
+    const QList<QAbstractButton*> buttons = shown->buttons();
+    QAbstractButton* safe = shown->escapeButton();
+    if (safe == nullptr && buttons.size() == 1) safe = buttons.front();
+    if (safe != nullptr)
+      safe->click();
+    else
+      shown->done(QMessageBox::NoButton);
   }
 }
 

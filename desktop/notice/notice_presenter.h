@@ -5,9 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 #include "platform/user_notice.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace qs {
@@ -29,8 +31,11 @@ class NoticePresenter : public QObject {
   // The window owned boxes are centred on.
   void SetWindow(QWidget* window) { window_ = window; }
 
-  // Shows the box and returns the answer. Tests override it to answer without a human.
+  // Shows the box and returns the answer; a box closed without a button gives the safe answer.
+  // Tests override it to answer without a human.
   virtual NoticeAnswer Ask(const NoticeRequest& request);
+  // Answers every box Ask has open with its safe answer.
+  void AnswerOpenBoxes();
 
  public slots:
   void ShowWaitCursor();
@@ -45,6 +50,7 @@ class NoticePresenter : public QObject {
 
  private:
   int waitDepth_ = 0;
+  std::vector<QMessageBox*> open_;  // innermost last
 };
 
 }  // namespace qs

@@ -194,6 +194,20 @@ TEST_F(CliTest, ARenameSurvivesTheNextRun) {
   EXPECT_EQ(cut.out, "00:50:C2:4A:10:06  renamed  A very long name that is longer\n");
 }
 
+// Before any device has an entry the database holds nothing else, but the network name is kept
+// all the same, in a file without entries that the next run reads without complaint.
+TEST_F(CliTest, APrivateNameSetBeforeAnyDeviceIsNamedSurvivesTheNextRun) {
+  const std::string alone = R"({"remotes": []})";
+  const Outcome set = Sim({"set-network"}, "Our home net\n", alone);
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(fs::file_size(DatabasePath()), 93180u);
+
+  const Outcome again = Sim({"scan"}, "", alone);
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("Network Type: Private"), std::string::npos) << again.out;
+  EXPECT_EQ(again.err.find("database"), std::string::npos) << again.err;
+}
+
 TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
   ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
   const fs::path capture = root_ / "verify.pcap";

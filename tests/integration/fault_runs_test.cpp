@@ -123,17 +123,16 @@ TEST_F(FaultRunsTest, ADeviceUnpluggedDuringSetAllDevicesStaysWhereItWas) {
     SetAdapterBackend(
         std::make_unique<UnplugDuringRun>(net, kHouse[c.trigger].mac, kHouse[c.victim].mac));
     ASSERT_TRUE(OpenAllAdapters());
-    SaveDatabase();
-    const Bytes before = ReadFile(DatabaseFileName());
-    ASSERT_FALSE(before.empty());
 
     SetAllDevices(nullptr, kAsked);
     ExpectTruthfulOutcome();
     EXPECT_EQ(Messages(), std::vector<std::string>{kSome});
     for (int i = 0; i < 5; ++i)
       EXPECT_TRUE(OnNetwork(kHouse[i].mac, i == c.victim ? "HomePlug" : kAsked)) << i;
+    const Bytes before = ReadFile(DatabaseFileName());  // saved before the outcome was told
+    ASSERT_FALSE(before.empty());
 
-    // The save that follows fails half way: the file stays as it was, then a save succeeds.
+    // A later save fails half way: the file stays as it was, then a save succeeds.
     notice.messages.clear();
     SetDatabaseWriter([](int fd, const void* data, size_t size) -> ssize_t {
       if (size < 2) {

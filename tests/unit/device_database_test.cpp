@@ -291,6 +291,99 @@ TEST_F(DeviceDatabaseTest, SaveWithNoEntriesLeavesTheFileUnchanged) {
   EXPECT_TRUE(notice.messages.empty());
 }
 
+// A private network set before any device was named is kept in a file without entries, which
+// loads back silently; with every name as loaded, no such file is written.
+TEST_F(DeviceDatabaseTest, NetworkNameWithoutEntriesIsKeptInAFileOfNoEntries) {
+  LoadDatabase();  // first run: no file
+  SaveDatabase();
+  EXPECT_FALSE(std::filesystem::exists(kFile));
+
+  std::snprintf(Engine().tables[0].networkName, 26, "Our home net");
+  SaveDatabase();
+  ASSERT_EQ(ReadFile(kFile).size(), DatabaseFileSize(0));
+
+  ResetDatabaseState();
+  ResetEngineState();
+  LoadDatabase();
+  EXPECT_TRUE(notice.messages.empty());
+  EXPECT_EQ(Database().count, 0);
+  EXPECT_STREQ(Engine().tables[0].networkName, "Our home net");
+  EXPECT_STREQ(Engine().tables[1].networkName, "HomePlug");
+
+  // Back to the public name: carried into the file as well.
+  std::snprintf(Engine().tables[0].networkName, 26, "HomePlug");
+  SaveDatabase();
+  ResetEngineState();
+  LoadDatabase();
+  EXPECT_STREQ(Engine().tables[0].networkName, "HomePlug");
+  EXPECT_TRUE(notice.messages.empty());
+}
+
+// Saved once a cycle when something a later run relies on changed; the measurements alone are
+// never worth a write.
+TEST_F(DeviceDatabaseTest, SaveIfChangedWritesOnlyWhatALaterRunReliesOn) {
+  FakeView view;
+  SetDeviceListView(&view);
+  WriteFile(kFile, TwoEntryFile());
+  LoadDatabase();
+  int writes = 0;
+  SetDatabaseWriter([&](int fd, const void* data, size_t size) -> ssize_t {
+    ++writes;
+    return ::write(fd, data, size);
+  });
+  SaveDatabase();  // the view's layout is taken over once
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool saved;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"rates and counters",
+       [] {
+         DeviceTable& t = Engine().tables[2];
+         t.devices[0].present = 1;
+         t.devices[0].stats.current = 12.5;
+         t.devices[0].sent += 3;
+         t.presentCount = 1;
+         t.localPresent = 1;
+       },
+       false},
+      {"a remote slot's device", [] { Engine().tables[2].devices[4].mac[5] = 9; }, true},
+      {"an entry's name", [] { Database().entries[1].name[0] = 'B'; }, true},
+      {"a new entry", [] { AppendEntry(test::Mac("00:B0:52:00:00:03").data()); }, true},
+      {"a network name", [] { Engine().tables[7].networkName[0] = 'X'; }, true},
+      {"the list layout", [&] { view.layoutWidths[1] += 5; }, true},
+      {"the selected adapter", [] { Engine().selectedAdapter = 6; }, true},
+  };
+  for (const auto& c : cases) {
+    writes = 0;
+    c.change();
+    SaveDatabaseIfChanged();
+    EXPECT_EQ(writes > 0, c.saved) << c.what;
+    writes = 0;
+    SaveDatabaseIfChanged();
+    EXPECT_EQ(writes, 0) << c.what << ", again";
+  }
+  EXPECT_TRUE(notice.messages.empty());
+
+  // A failing save is told once and tried again only after the next change.
+  SetDatabaseWriter([&](int, const void*, size_t) -> ssize_t {
+    ++writes;
+    errno = ENOSPC;
+    return -1;
+  });
+  Database().entries[0].name[0] = 'C';
+  SaveDatabaseIfChanged();
+  SaveDatabaseIfChanged();
+  EXPECT_EQ(Texts(), std::vector<std::string>{std::string("Problem Occurred: ") + kDatabaseError});
+  SetDatabaseWriter(nullptr);
+  Database().entries[0].name[0] = 'D';
+  SaveDatabaseIfChanged();
+  ResetDatabaseState();
+  LoadDatabase();
+  EXPECT_EQ(Database().entries[0].name[0], 'D');
+}
+
 TEST_F(DeviceDatabaseTest, SelectedAdapterIsBroughtIntoRange) {
   const std::pair<int32_t, int32_t> cases[] = {{9, 7}, {8, 7},  {7, 7},
                                                {0, 0}, {-1, 0}, {INT32_MIN, 0}};
