@@ -180,7 +180,8 @@ int RunDoctor() {
   report["localDeviceFound"] = anyFound;
   const std::string problem = AccessProblem();
   if (!problem.empty()) report["accessProblem"] = problem;
-  if (report["localDevices"].empty() && !Options().simulate) report["nextStep"] = kNoAdapterNextStep;
+  if (report["localDevices"].empty() && !Options().simulate)
+    report["nextStep"] = kNoAdapterNextStep;
   report["lock"] = LockJson();
 
   if (Options().json) {

@@ -129,7 +129,8 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
   for (const HistoryPoint& point : points) {
     const bool gap = point.samples == 0;
     if (form == Form::Json) {
-      nlohmann::json object = {{"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
+      nlohmann::json object = {
+          {"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
       object["rateMbps"] = gap ? nlohmann::json() : JsonRate(point.rate);
       object["lowestMbps"] = gap ? nlohmann::json() : JsonRate(point.low);
       object["highestMbps"] = gap ? nlohmann::json() : JsonRate(point.high);
@@ -139,7 +140,8 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       object["aggregated"] = point.aggregated;
       PrintJsonLine(object);
     } else if (form == Form::Csv) {
-      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(), CsvField(Shown(name)).c_str());
+      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(),
+                  CsvField(Shown(name)).c_str());
       if (gap)
         std::printf(",,,,,0\n");
       else
@@ -172,8 +174,8 @@ void PrintSummary(Form form, const HistorySummary& summary) {
                    {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
                    {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}});
   } else if (form == Form::Csv) {
-    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(Shown(name)).c_str(), availability,
-                summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
+    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(Shown(name)).c_str(),
+                availability, summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
                 Rate(summary.p5Rate).c_str(), hour ? IsoTime(summary.worstHourMs).c_str() : "",
                 hour ? Rate(summary.worstHourRate).c_str() : "");
   } else {

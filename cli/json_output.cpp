@@ -55,8 +55,8 @@ bool OpenJsonChannel() {
 void PrintJsonLine(nlohmann::json object) {
   object["schema"] = kJsonSchema;
   std::FILE* out = g_channel != nullptr ? g_channel : stdout;
-  const std::string text = EscapeControls(
-      object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const std::string text =
+      EscapeControls(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   std::fprintf(out, "%s\n", text.c_str());
   std::fflush(out);
 }

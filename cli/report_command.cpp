@@ -17,8 +17,8 @@
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
 #include "frontend/user_paths.h"
-#include "protocol/stored_text.h"
 #include "platform/user_notice.h"
+#include "protocol/stored_text.h"
 
 namespace qs::cli {
 

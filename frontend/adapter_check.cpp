@@ -18,8 +18,8 @@ std::string UsableInterfaces() {
     if (verdict.use == InterfaceUse::Used) {
       used += (used.empty() ? "" : ", ") + verdict.name;
     } else {
-      leftOut += (leftOut.empty() ? "" : "; ") + verdict.name + ": " +
-                 InterfaceUseText(verdict.use);
+      leftOut +=
+          (leftOut.empty() ? "" : "; ") + verdict.name + ": " + InterfaceUseText(verdict.use);
     }
   }
   if (!used.empty()) return "Usable interfaces: " + used + ".";
@@ -57,13 +57,12 @@ AdapterCheck CheckAdapters(const StartupOptions& options) {
   const std::string access = backend != nullptr ? backend->AccessProblem() : "";
   const std::string error = backend != nullptr ? backend->LastError() : "";
   if (!access.empty())
-    return {AdapterAccess::Refused,
-            access + (options.simulate ? "" : "\n" + UsableInterfaces())};
+    return {AdapterAccess::Refused, access + (options.simulate ? "" : "\n" + UsableInterfaces())};
   if (!options.interfaces.empty() && !options.simulate)
     return {AdapterAccess::Refused,
             "Cannot open the network interface " + error + "\n" + UsableInterfaces()};
-  std::string problem = options.simulate ? "The simulated network offers no adapter."
-                                         : UsableInterfaces();
+  std::string problem =
+      options.simulate ? "The simulated network offers no adapter." : UsableInterfaces();
   if (!error.empty()) problem += "\nCannot open the network interface " + error;
   return {AdapterAccess::NoneYet,
           problem + (options.simulate ? "" : "\nName an interface with --interface IF.")};

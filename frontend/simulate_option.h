@@ -16,8 +16,7 @@ class OptionalValueHelp : public CLI::Formatter {
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     std::string name = CLI::Formatter::make_option_name(option, positional);
     const size_t braces = name.find("{}");
-    if (braces != std::string::npos)
-      name.replace(braces, 2, "[=" + option->get_type_name() + "]");
+    if (braces != std::string::npos) name.replace(braces, 2, "[=" + option->get_type_name() + "]");
     return name;
   }
   std::string make_option_opts(const CLI::Option* option) const override {

@@ -19,9 +19,9 @@
 
 #include "engine/model/records.h"
 #include "protocol/field_text.h"
-#include "protocol/stored_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/mac_text.h"
+#include "protocol/stored_text.h"
 #include "store/device_database.h"
 
 namespace qs {

@@ -78,9 +78,17 @@ TEST_F(AdapterWaitTest, WhatKeepsTheAdaptersClosedIsNamedBeforeAnyFrame) {
   const std::string denied = "Cannot open the network interface eth0: permission denied.";
   const Case cases[] = {
       {"opens", {}, true, "", AdapterAccess::Open, ""},
-      {"missing", {"nosuch0"}, true, "", AdapterAccess::Refused,
+      {"missing",
+       {"nosuch0"},
+       true,
+       "",
+       AdapterAccess::Refused,
        "--interface nosuch0: no such network interface\n"},
-      {"loopback", {"lo"}, true, "", AdapterAccess::Refused,
+      {"loopback",
+       {"lo"},
+       true,
+       "",
+       AdapterAccess::Refused,
        "--interface lo: not an Ethernet interface (loopback)\n"},
       {"no permission", {}, false, denied, AdapterAccess::Refused, denied},
       {"nothing opens", {}, false, "", AdapterAccess::NoneYet, ""},
@@ -97,9 +105,9 @@ TEST_F(AdapterWaitTest, WhatKeepsTheAdaptersClosedIsNamedBeforeAnyFrame) {
     EXPECT_EQ(check.access, c.access) << c.label;
     EXPECT_EQ(check.problem.rfind(c.problemStart, 0), 0u) << c.label << ": " << check.problem;
     if (c.access != AdapterAccess::Open) {
-      const bool listed = check.problem.find("Usable interfaces: ") != std::string::npos ||
-                          check.problem.find("No usable wired Ethernet interface") !=
-                              std::string::npos;
+      const bool listed =
+          check.problem.find("Usable interfaces: ") != std::string::npos ||
+          check.problem.find("No usable wired Ethernet interface") != std::string::npos;
       EXPECT_TRUE(listed) << c.label << ": the usable interfaces are listed: " << check.problem;
     }
     EXPECT_TRUE(scripted.sent.empty()) << c.label;

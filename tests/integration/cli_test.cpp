@@ -480,10 +480,17 @@ TEST_F(CliTest, MistakesAreNamedForWhatTheyAre) {
 // escaped ("\xHH" in lists and CSV, \u00HH in JSON).
 TEST_F(CliTest, NamesCrossOneTextBoundary) {
   ASSERT_EQ(Sim({"scan"}).code, 0);
-  std::string longTyped = "K\xC3\xBC" "che-", longStored = "K\xFC" "che-";
+  std::string longTyped =
+                  "K\xC3\xBC"
+                  "che-",
+              longStored =
+                  "K\xFC"
+                  "che-";
   for (int i = 0; i < 30; ++i) longTyped += "\xC3\xA9";
   longStored += std::string(25, '\xE9');  // cut to 31 characters, never inside one
-  std::string longShown = "K\xC3\xBC" "che-";
+  std::string longShown =
+      "K\xC3\xBC"
+      "che-";
   for (int i = 0; i < 25; ++i) longShown += "\xC3\xA9";
   struct Case {
     const char* mac;
@@ -494,9 +501,12 @@ TEST_F(CliTest, NamesCrossOneTextBoundary) {
   const Case cases[] = {
       {"00:50:C2:4A:10:02", "Caf\xC3\xA9", "Caf\xE9", "Caf\xC3\xA9"},
       {"00:50:C2:4A:10:03", longTyped, longStored, longShown},
-      {"00:50:C2:4A:10:04", "\xE2\x82\xAC" "uro", "", "Device 3"},  // beyond Latin-1
-      {"00:50:C2:4A:10:05", "Red\x1B[31m", "", "Device 4"},         // a control character
-      {"00:50:C2:4A:10:06", "Caf\xE9", "", "Device 5"},             // a raw byte: not UTF-8
+      {"00:50:C2:4A:10:04",
+       "\xE2\x82\xAC"
+       "uro",
+       "", "Device 3"},                                      // beyond Latin-1
+      {"00:50:C2:4A:10:05", "Red\x1B[31m", "", "Device 4"},  // a control character
+      {"00:50:C2:4A:10:06", "Caf\xE9", "", "Device 5"},      // a raw byte: not UTF-8
   };
   for (const Case& c : cases) {
     const Outcome run = Sim({"rename", c.mac, c.typed});
@@ -532,7 +542,8 @@ TEST_F(CliTest, NamesCrossOneTextBoundary) {
     EXPECT_EQ(names[c.mac], c.shown);
     EXPECT_NE(list.out.find(c.shown + "  "), std::string::npos) << c.shown << "\n" << list.out;
     EXPECT_NE(csv.out.find(std::string(c.mac) + "," + c.shown + ","), std::string::npos)
-        << c.shown << "\n" << csv.out;
+        << c.shown << "\n"
+        << csv.out;
   }
   EXPECT_EQ(names["00:50:C2:4A:10:05"], "Bad\x1B[2J\a");
   for (const Outcome* text : {&list, &csv}) {

@@ -18,10 +18,10 @@ TEST(StoredTextTest, TypedTextIsStoredAsLatin1OrRefused) {
       {"Caf\xC3\xA9", TextRefusal::None, "Caf\xE9"},
       {"\xC3\xBF\xC2\xA0", TextRefusal::None, "\xFF\xA0"},  // the last Latin-1 characters
       {"", TextRefusal::None, ""},
-      {"Caf\xE9", TextRefusal::NotUtf8, ""},            // a Latin-1 byte typed raw
-      {"Caf\xC3", TextRefusal::NotUtf8, ""},            // cut inside a character
-      {"\xC0\xA9", TextRefusal::NotUtf8, ""},           // overlong
-      {"\xED\xA0\x80", TextRefusal::NotUtf8, ""},       // a surrogate
+      {"Caf\xE9", TextRefusal::NotUtf8, ""},             // a Latin-1 byte typed raw
+      {"Caf\xC3", TextRefusal::NotUtf8, ""},             // cut inside a character
+      {"\xC0\xA9", TextRefusal::NotUtf8, ""},            // overlong
+      {"\xED\xA0\x80", TextRefusal::NotUtf8, ""},        // a surrogate
       {"\xE2\x82\xAC", TextRefusal::OutsideLatin1, ""},  // the euro sign
       {"\xF0\x9F\x8F\xA0", TextRefusal::OutsideLatin1, ""},
       {"Bell\a", TextRefusal::ControlCharacter, ""},
