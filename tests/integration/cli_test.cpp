@@ -804,8 +804,9 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
 
 TEST_F(CliTest, WithJsonStandardOutputCarriesJsonOnly) {
   // The network-name rule explains a refusal on standard output; with --json it goes to
-  // standard error with the other diagnostics.
-  const std::string illegal = "Caf\xE9 du coin\n";
+  // standard error with the other diagnostics. (Typed in UTF-8: é is stored as one Latin-1 byte,
+  // which the rule refuses.)
+  const std::string illegal = "Caf\xC3\xA9 du coin\n";
   const Outcome text = Sim({"set-network"}, illegal);
   EXPECT_EQ(text.code, 2);
   EXPECT_NE(text.out.find("Illegal character in password"), std::string::npos) << text.out;
