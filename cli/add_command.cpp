@@ -13,6 +13,7 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "cli/typed_text.h"
 #include "page_models/add_device_dialog.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
@@ -28,12 +29,15 @@ const char kAddDialog = 0;             // stands for the dialog as the owner of 
 constexpr size_t kStoredNameMax = 31;  // the entry keeps this much of the name
 }  // namespace
 
-int RunAdd(const std::string& name) {
-  std::string password;
-  if (!ReadSecret("Device password: ", password)) {
+int RunAdd(const std::string& typedName) {
+  std::string typedPassword;
+  if (!ReadSecret("Device password: ", typedPassword)) {
     std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
     return kExitUsage;
   }
+  std::string name;
+  if (!NameFromTyped(typedName, name, &kAddDialog)) return kExitUsage;
+  const std::string password = SecretFromTyped(typedPassword);
   // The dialog's checks that need no database, before any adapter is opened; all of them run
   // again with the database once the session is open.
   if (name.empty()) {
@@ -76,19 +80,19 @@ int RunAdd(const std::string& name) {
   const auto before = known.find(mac);
   const bool alreadyKnown = before != known.end();
   if (Options().json) {
-    nlohmann::json object = {{"name", stored},
+    nlohmann::json object = {{"name", JsonText(stored)},
                              {"added", found && !alreadyKnown},
                              {"outcome", !found         ? "notDetected"
                                          : alreadyKnown ? "alreadyKnown"
                                                         : "added"},
                              {"mac", found ? nlohmann::json(mac) : nlohmann::json()}};
-    if (alreadyKnown) object["previousName"] = before->second;
+    if (alreadyKnown) object["previousName"] = JsonText(before->second);
     PrintJsonLine(object);
   } else if (alreadyKnown) {
     std::printf("%s was already in the database as \"%s\"; it is now named \"%s\".\n", mac.c_str(),
-                before->second.c_str(), stored.c_str());
+                Shown(before->second).c_str(), Shown(stored).c_str());
   } else if (found) {
-    std::printf("added %s as \"%s\"\n", mac.c_str(), stored.c_str());
+    std::printf("added %s as \"%s\"\n", mac.c_str(), Shown(stored).c_str());
   }
   return found ? kExitSuccess : kExitFailed;
 }

@@ -19,6 +19,7 @@
 #include "cli/session.h"
 #include "engine/detection.h"
 #include "engine/model/records.h"
+#include "frontend/adapter_check.h"
 #include "page_models/kind_text.h"
 #include "platform/instance_lock.h"
 #include "protocol/field_text.h"
@@ -27,6 +28,13 @@
 namespace qs::cli {
 
 namespace {
+
+// What to do when no interface could be opened: name one, or get the permission to open it
+// (the frame helper's group).
+constexpr const char* kNoAdapterNextStep =
+    "name the wired Ethernet interface the powerline adapter is cabled to with --interface IF "
+    "(the list above says why each interface was left out); to open it without root, join the "
+    "quillstream group: sudo usermod -aG quillstream $USER, then log in again";
 
 // Whether quillstream-link, which sends and receives the raw frames, can be started by this user
 // and holds its capabilities.
@@ -75,11 +83,10 @@ nlohmann::json SurveyJson() {
   }
   const std::vector<std::string>& named = Options().interfaces;
   for (const std::string& name : named) {
-    const bool used = IsEthernetInterface(name);
-    list.push_back(
-        {{"interface", name},
-         {"used", used},
-         {"verdict", used ? "used (named with --interface)" : "not an Ethernet interface"}});
+    const std::string problem = NamedInterfaceProblem(name);
+    list.push_back({{"interface", name},
+                    {"used", problem.empty()},
+                    {"verdict", problem.empty() ? "used (named with --interface)" : problem}});
   }
   // Named interfaces replace the default choice: every other one is left out for that reason.
   for (const InterfaceVerdict& verdict : SurveyInterfaces()) {
@@ -172,6 +179,8 @@ int RunDoctor() {
   report["localDeviceFound"] = anyFound;
   const std::string problem = AccessProblem();
   if (!problem.empty()) report["accessProblem"] = problem;
+  if (report["localDevices"].empty() && !Options().simulate)
+    report["nextStep"] = kNoAdapterNextStep;
   report["lock"] = LockJson();
 
   if (Options().json) {
@@ -198,13 +207,17 @@ int RunDoctor() {
     }
     if (report["localDevices"].empty()) std::printf("  no adapter could be opened\n");
     if (!problem.empty()) std::printf("  %s\n", problem.c_str());
+    if (report.contains("nextStep"))
+      std::printf("  next step: %s\n", report["nextStep"].get<std::string>().c_str());
     PrintCheck(("Single-instance lock " + InstanceLockPath(Options().dataFolder)).c_str(),
                report["lock"]);
   }
   return anyFound ? kExitSuccess : kExitNoLocalDevice;
 }
 
-const Command kDoctorCommand{"doctor", "Check why no device is found",
+const Command kDoctorCommand{"doctor",
+                             "Check why no device is found (sends frames to find the local "
+                             "devices)",
                              [](CommandOptions&) -> std::function<int()> { return RunDoctor; }};
 
 }  // namespace qs::cli

@@ -19,12 +19,14 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "cli/typed_text.h"
 #include "history/history_query.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "protocol/stored_text.h"
 #include "store/device_database.h"
 
 namespace qs::cli {
@@ -123,11 +125,12 @@ enum class Form { Table, Csv, Json };
 void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points) {
   const std::string mac = MacText(device.data());
   const std::string name = NameOf(device);
-  if (form == Form::Table) std::printf("%s  %s\n", mac.c_str(), name.c_str());
+  if (form == Form::Table) std::printf("%s  %s\n", mac.c_str(), Shown(name).c_str());
   for (const HistoryPoint& point : points) {
     const bool gap = point.samples == 0;
     if (form == Form::Json) {
-      nlohmann::json object = {{"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", name}};
+      nlohmann::json object = {
+          {"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
       object["rateMbps"] = gap ? nlohmann::json() : JsonRate(point.rate);
       object["lowestMbps"] = gap ? nlohmann::json() : JsonRate(point.low);
       object["highestMbps"] = gap ? nlohmann::json() : JsonRate(point.high);
@@ -137,7 +140,8 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       object["aggregated"] = point.aggregated;
       PrintJsonLine(object);
     } else if (form == Form::Csv) {
-      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(), CsvField(name).c_str());
+      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(),
+                  CsvField(Shown(name)).c_str());
       if (gap)
         std::printf(",,,,,0\n");
       else
@@ -161,7 +165,7 @@ void PrintSummary(Form form, const HistorySummary& summary) {
   std::snprintf(availability, sizeof availability, "%.1f", summary.availability);
   if (form == Form::Json) {
     PrintJsonLine({{"mac", mac},
-                   {"name", name},
+                   {"name", JsonText(name)},
                    {"availability", std::round(summary.availability * 10) / 10},
                    {"samples", summary.samples},
                    {"cycles", summary.cycles},
@@ -170,13 +174,13 @@ void PrintSummary(Form form, const HistorySummary& summary) {
                    {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
                    {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}});
   } else if (form == Form::Csv) {
-    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(name).c_str(), availability,
-                summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
+    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(Shown(name)).c_str(),
+                availability, summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
                 Rate(summary.p5Rate).c_str(), hour ? IsoTime(summary.worstHourMs).c_str() : "",
                 hour ? Rate(summary.worstHourRate).c_str() : "");
   } else {
     std::printf(
-        "%-17s  %-31s  %6s %%  %8s  %8s  %s\n", mac.c_str(), name.c_str(), availability,
+        "%-17s  %-31s  %6s %%  %8s  %8s  %s\n", mac.c_str(), Shown(name).c_str(), availability,
         Rate(summary.medianRate).c_str(), Rate(summary.p5Rate).c_str(),
         hour ? (LocalTime(summary.worstHourMs) + " (" + Rate(summary.worstHourRate) + " Mbps)")
                    .c_str()
@@ -231,7 +235,10 @@ int RunHistory(const HistoryRequest& request) {
   }
   LoadDatabase();
   if (oneDevice && !byMac) {
-    const int position = FindEntryByName(request.device.c_str());
+    // A name the stored form cannot carry is no device's name.
+    std::string stored;
+    const bool storable = StoredFromUtf8(request.device, stored) == TextRefusal::None;
+    const int position = storable ? FindEntryByName(stored.c_str()) : 0;
     if (position == 0) {
       std::fprintf(stderr,
                    "quillstream-cli: \"%s\" is neither a MAC address nor the name of a device in "

@@ -17,7 +17,8 @@ constexpr int kJsonSchema = 2;
 
 // Writes one JSON object, with its "schema" field, on one line of the channel (standard output
 // when it was not opened) and flushes it. Texts that are not UTF-8 are written with replacement
-// characters.
+// characters, control characters as \u escapes. Stored texts go in through JsonText
+// (cli/typed_text.h).
 void PrintJsonLine(nlohmann::json object);
 
 }  // namespace qs::cli

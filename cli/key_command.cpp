@@ -9,17 +9,19 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "cli/typed_text.h"
 #include "crypto/key_derivation.h"
 #include "protocol/hex_text.h"
 
 namespace qs::cli {
 
 int RunKey() {
-  std::string password;
-  if (!ReadSecret("Password: ", password)) {
+  std::string typed;
+  if (!ReadSecret("Password: ", typed)) {
     std::fprintf(stderr, "quillstream-cli: no password was given on standard input.\n");
     return kExitUsage;
   }
+  const std::string password = SecretFromTyped(typed);
   const NetworkKey key = KeyOf(password.c_str());
   const std::string hex = HexText(key.data(), key.size());
   if (Options().json)

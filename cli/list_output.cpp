@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "cli/typed_text.h"
 #include "engine/model/device_model.h"
 #include "page_models/device_rows.h"
 #include "page_models/local_device_rows.h"
@@ -21,20 +22,32 @@ namespace qs::cli {
 
 namespace {
 
-// Appends the table's lines, columns padded to their widest cell plus two blanks.
+// The columns a UTF-8 text takes on a terminal: one a character, as for every character a stored
+// text shows.
+size_t Columns(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Appends the table's lines (stored texts, shown in UTF-8), columns padded to their widest cell
+// plus two blanks.
 void AppendTable(const std::vector<std::vector<std::string>>& table,
                  std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> shown;
   std::vector<size_t> widths;
-  for (const auto& line : table)
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (widths.size() <= i) widths.push_back(0);
-      widths[i] = std::max(widths[i], line[i].size());
-    }
   for (const auto& line : table) {
+    shown.emplace_back();
+    for (size_t i = 0; i < line.size(); ++i) {
+      shown.back().push_back(Shown(line[i]));
+      if (widths.size() <= i) widths.push_back(0);
+      widths[i] = std::max(widths[i], Columns(shown.back()[i]));
+    }
+  }
+  for (const auto& line : shown) {
     std::string text;
     for (size_t i = 0; i < line.size(); ++i) {
       text += line[i];
-      if (i + 1 < line.size()) text += std::string(widths[i] - line[i].size() + 2, ' ');
+      if (i + 1 < line.size()) text += std::string(widths[i] - Columns(line[i]) + 2, ' ');
     }
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(text);
@@ -55,10 +68,10 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
   for (const LocalDeviceRow& row : LocalDeviceList())
     local.push_back({"  " + row.kindText, row.macText});
   AppendTable(local, lines);
-  lines.push_back(labels.connection);
-  if (withScanState) lines.push_back(labels.scanState);
-  lines.push_back(labels.networkType);
-  lines.push_back(labels.deviceCount);
+  lines.push_back(Shown(labels.connection));
+  if (withScanState) lines.push_back(Shown(labels.scanState));
+  lines.push_back(Shown(labels.networkType));
+  lines.push_back(Shown(labels.deviceCount));
 
   const DeviceListModel& list = DeviceList();
   if (list.rows.empty()) return lines;
@@ -112,7 +125,7 @@ nlohmann::json MainPageJson() {
   for (const DeviceRow& row : list.rows) {
     const RemoteDevice& slot = table.devices[row.slot];
     devices.push_back({
-        {"name", row.cells[0]},
+        {"name", JsonText(row.cells[0])},
         {"mac", MacText(slot.mac)},
         {"present", slot.present != 0},
         {"highSpeed", slot.kind == kKindHighSpeed},
@@ -122,12 +135,12 @@ nlohmann::json MainPageJson() {
         {"quality", QualityGradeNumber(slot.stats.current, slot.kind)},
         {"qualityText", QualityGrade(slot.stats.current, slot.kind)},
         {"passwordState", PasswordState(slot.mac)},
-        {"passwordText", row.cells[passwordCell]},
+        {"passwordText", JsonText(row.cells[passwordCell])},
         {"sent", slot.sent},
         {"misses", slot.misses},
         {"fails", slot.stats.fails},
         {"drops", slot.stats.drops},
-        {"firmware", FieldText(slot.versionText)},
+        {"firmware", JsonText(FieldText(slot.versionText))},
     });
   }
   return {{"time", static_cast<int64_t>(std::time(nullptr))},

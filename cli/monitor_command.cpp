@@ -53,6 +53,8 @@ int RunMonitor(const MonitorOptions& options) {
     metrics = std::make_unique<MetricsEndpoint>();
   }
   MainPageSession session;
+  // A monitor outlasts a missing adapter: at start it waits for one, as it does when one goes.
+  session.WaitForAdapter();
   if (options.recordHistory) session.RecordHistory();
   if (options.yield)
     session.AllowYielding([&metrics](bool away) {

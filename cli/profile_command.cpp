@@ -11,9 +11,11 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "cli/typed_text.h"
 #include "frontend/user_paths.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "protocol/stored_text.h"
 #include "store/branding_profile.h"
 #include "store/branding_profile_writer.h"
 
@@ -21,16 +23,24 @@ namespace qs::cli {
 
 namespace {
 
-// Copies `text` into a text field; false, after a message, when it does not fit.
+// Copies `text` (UTF-8) into a text field in its stored form; false, after a message, when the
+// stored form cannot carry it or it does not fit.
 template <size_t N>
 bool SetText(char (&field)[N], const std::optional<std::string>& text, const char* option) {
   if (!text) return true;
-  if (text->size() > N - 1 || text->find('\0') != std::string::npos) {
+  std::string stored;
+  if (StoredFromUtf8(*text, stored) != TextRefusal::None) {
+    std::fprintf(stderr,
+                 "quillstream-cli: %s takes Latin-1 characters only, without control "
+                 "characters.\n",
+                 option);
+    return false;
+  }
+  if (stored.size() > N - 1) {
     std::fprintf(stderr, "quillstream-cli: %s takes at most %zu characters.\n", option, N - 1);
     return false;
   }
-  std::memset(field, 0, N);
-  std::memcpy(field, text->data(), text->size());
+  SetFieldText(field, stored);
   return true;
 }
 
@@ -84,13 +94,13 @@ int RunProfile(const ProfileChanges& changes) {
   }
   if (Options().json) {
     PrintJsonLine({{"file", path},
-                   {"productName", FieldText(profile.productName)},
+                   {"productName", JsonText(FieldText(profile.productName))},
                    {"diagnosticsLevel", profile.diagnosticsLevel},
                    {"scanPeriod", profile.scanPeriod},
                    {"autoScan", profile.autoScan != 0}});
   } else {
     std::printf("%s: %s, diagnostics level %d, scan period %d, autoscan %s\n", path.c_str(),
-                FieldText(profile.productName).c_str(), profile.diagnosticsLevel,
+                Shown(FieldText(profile.productName)).c_str(), profile.diagnosticsLevel,
                 static_cast<int>(profile.scanPeriod), profile.autoScan != 0 ? "on" : "off");
   }
   return kExitSuccess;

@@ -18,6 +18,7 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "diagnostics/trace_logs.h"
+#include "frontend/simulate_option.h"
 #include "frontend/user_paths.h"
 #include "page_models/device_list.h"
 #include "platform/user_notice.h"
@@ -35,12 +36,7 @@ int main(int argc, char** argv) {
   app.fallthrough();
   app.set_version_flag("--version", "quillstream-cli " QS_VERSION);
 
-  CLI::Option* simulate =
-      app.add_option("--simulate", options.simulateArgument,
-                     "Run on the simulated powerline network: the built-in one, or NETWORK given "
-                     "as a JSON file or JSON text")
-          ->expected(0, 1)
-          ->type_name("NETWORK");
+  CLI::Option* simulate = qs::AddSimulateOption(app, options.simulateArgument);
   app.add_option(
          "--interface", options.interfaces,
          "Use this Ethernet interface (repeatable); default: every physical wired one that is up")
@@ -94,8 +90,7 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     const bool command = app.get_subcommands().empty() && rest.front().rfind("-", 0) != 0;
-    std::fprintf(stderr,
-                 "quillstream-cli: %s \"%s\"\nRun with --help for the commands and options.\n",
+    std::fprintf(stderr, "quillstream-cli: %s: %s\nRun with --help for the commands and options.\n",
                  command ? "unknown command" : "unexpected argument", rest.front().c_str());
     return kExitUsage;
   }

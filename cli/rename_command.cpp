@@ -9,6 +9,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "cli/typed_text.h"
 #include "page_models/device_names.h"
 #include "page_models/diagnostics_page.h"
 #include "protocol/field_text.h"
@@ -43,17 +44,20 @@ int OpenEntry(const std::string& macText, int& code) {
   return position;
 }
 
-// One line (or JSON object) on standard output: the device's MAC, what was done, its name.
+// One line (or JSON object) on standard output: the device's MAC, what was done, its stored
+// name.
 void PrintOutcome(const std::string& mac, const char* outcome, const std::string& name) {
   if (Options().json)
-    PrintJsonLine({{"mac", mac}, {"outcome", outcome}, {"name", name}});
+    PrintJsonLine({{"mac", mac}, {"outcome", outcome}, {"name", JsonText(name)}});
   else
-    std::printf("%s  %s  %s\n", mac.c_str(), outcome, name.c_str());
+    std::printf("%s  %s  %s\n", mac.c_str(), outcome, Shown(name).c_str());
 }
 
 }  // namespace
 
-int RunRename(const std::string& macText, const std::string& name) {
+int RunRename(const std::string& macText, const std::string& typedName) {
+  std::string name;
+  if (!NameFromTyped(typedName, name)) return kExitUsage;
   int code = -1;
   const int position = OpenEntry(macText, code);
   if (position == 0) return code;

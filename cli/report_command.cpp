@@ -1,7 +1,5 @@
 // report: one scan cycle, then the diagnostics report to a file or standard output. With --json
 // the report comes as the text of one JSON object, or the object names the file written.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +13,12 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "cli/typed_text.h"
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
 #include "frontend/user_paths.h"
 #include "platform/user_notice.h"
+#include "protocol/stored_text.h"
 
 namespace qs::cli {
 
@@ -42,26 +42,37 @@ int RunReport(const std::string& outputPath) {
     return code;
   }
   const bool toStandardOutput = outputPath.empty() || outputPath == "-";
-  if (Options().json && toStandardOutput) {
+  if (toStandardOutput) {
     const std::string text = ReportFileText();
     if (text.empty()) {
       CannotCreate();
       return kExitFailed;
     }
-    PrintJsonLine({{"report", text}});
+    if (Options().json) {
+      PrintJsonLine({{"report", JsonText(text)}});
+      return kExitSuccess;
+    }
+    // A terminal or a pipe reads UTF-8; the file form keeps the stored Latin-1 bytes.
+    const std::string shown = Utf8FromStored(text, ControlCharacters::EscapedButLayout);
+    if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() ||
+        std::fflush(stdout) != 0) {
+      std::fprintf(stderr,
+                   "quillstream-cli: the report could not be written completely to standard "
+                   "output: %s\n",
+                   std::strerror(errno));
+      return kExitFailed;
+    }
     return kExitSuccess;
   }
-  std::FILE* stream =
-      toStandardOutput ? fdopen(dup(STDOUT_FILENO), "w") : std::fopen(outputPath.c_str(), "w");
+  std::FILE* stream = std::fopen(outputPath.c_str(), "w");
   if (stream == nullptr) {
     CannotCreate();
     return kExitFailed;
   }
-  std::fflush(stdout);
   if (!WriteReportFile(stream)) {
     const int error = errno;
     std::fprintf(stderr, "quillstream-cli: the report could not be written completely to %s: %s\n",
-                 toStandardOutput ? "standard output" : outputPath.c_str(), std::strerror(error));
+                 outputPath.c_str(), std::strerror(error));
     return kExitFailed;
   }
   if (Options().json) PrintJsonLine({{"file", outputPath}});

@@ -10,6 +10,8 @@
 #include "cli/exit_codes.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
+#include "frontend/adapter_check.h"
+#include "frontend/local_device_wait.h"
 #include "page_models/device_list.h"
 #include "page_models/device_list_model_view.h"
 #include "page_models/device_rows.h"
@@ -115,9 +117,25 @@ int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& 
   if (code < 0) code = InstallBackend();
   if (code >= 0) return code;
   CatchInterrupts();
+  const AdapterCheck check = CheckAdapters(Options());
+  const bool none = check.access != AdapterAccess::Open;
+  if (check.access == AdapterAccess::Refused || (none && !waitForAdapter_)) {
+    std::fprintf(stderr, "quillstream-cli: %s\n", check.problem.c_str());
+    return kExitUsage;
+  }
   Load();
   if (mayScan && !mayScan()) return kExitFailed;
-  if (!Start()) return kExitNoLocalDevice;
+  if (none || !Start()) {
+    if (!waitForAdapter_) return kExitNoLocalDevice;
+    const bool found = WaitForLocalDevice(
+        Options(), kLocalDeviceRetryMs, [] { return g_interrupted != 0; },
+        [](const std::string& why) {
+          std::fprintf(stderr, "quillstream-cli: waiting for the adapter. %s\n", why.c_str());
+        });
+    if (!found) return interruptIsSuccess ? kExitSuccess : kExitFailed;
+    std::fprintf(stderr, "quillstream-cli: a local device answered; monitoring starts.\n");
+    if (!Start()) return kExitNoLocalDevice;
+  }
   open_ = true;
   if (!RunUntilCycleEnd()) {
     Close();

@@ -53,14 +53,19 @@ class MainPageSession {
   MainPageSession(const MainPageSession&) = delete;
   MainPageSession& operator=(const MainPageSession&) = delete;
 
-  // -1 to go on, else the exit code: 3 when no local device answered (the user has been told;
-  // the page is left without a save), and after Ctrl-C during the cycle 0 or 1 as
+  // -1 to go on, else the exit code: 2 when an interface named with --interface is missing or
+  // no interface can be opened (named with the reason, the permission's first, and the usable
+  // interfaces listed); 3 when interfaces opened and no local device answered (the user has
+  // been told; the page is left without a save), and after Ctrl-C during the cycle 0 or 1 as
   // `interruptIsSuccess` says, the page closed and the database saved. `mayScan`, when given, is
   // asked once the database is loaded: false (after its message) ends the session with 1 before
   // any frame is sent, without a save.
   int Open(bool interruptIsSuccess = false, const std::function<bool()>& mayScan = {});
   // Before Open: every cycle of the session is recorded in the data folder's link history.
   void RecordHistory() { recordHistory_ = true; }
+  // Before Open: when no interface can be used yet or no local device answers, Open waits for one
+  // (saying why on standard error) instead of ending; Ctrl-C ends the wait.
+  void WaitForAdapter() { waitForAdapter_ = true; }
   // Goes on after Open found no local device; the page is then closed like any other.
   void GoOnWithoutLocalDevice() { open_ = started_; }
   // Runs the scan cycle on the tick loop until the next end of a cycle (true) or an interrupt
@@ -99,6 +104,7 @@ class MainPageSession {
 
   DeviceListModelView listView_;
   bool recordHistory_ = false;
+  bool waitForAdapter_ = false;
   std::unique_ptr<HistoryRecorder> recorder_;  // while the page is open, when recording
   bool yielding_ = false;
   int endCode_ = -1;

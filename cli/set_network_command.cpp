@@ -14,6 +14,7 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "cli/typed_text.h"
 #include "engine/model/device_model.h"
 #include "membership/network_name.h"
 #include "page_models/name_checks.h"
@@ -71,7 +72,7 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
                             : moved                   ? "joined"
                             : attempt.passwordEntered ? "notJoined"
                                                       : "noPassword";
-      devices.push_back({{"name", attempt.name},
+      devices.push_back({{"name", JsonText(attempt.name)},
                          {"mac", attempt.mac},
                          {"local", attempt.local},
                          {"joined", attempt.local || moved},
@@ -83,7 +84,7 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
                           : attempt.passwordEntered
                               ? "did not join the network"
                               : "did not join the network (no password entered)";
-    std::printf("%s  %s  %s\n", attempt.mac.c_str(), outcome, attempt.name.c_str());
+    std::printf("%s  %s  %s\n", attempt.mac.c_str(), outcome, Shown(attempt.name).c_str());
   }
   SaveDatabase();
   return all;
@@ -93,10 +94,12 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
 
 int RunSetNetwork(bool allDevices, bool publicName) {
   std::string name = "HomePlug";
-  if (!publicName && !ReadSecret("Network name: ", name)) {
+  std::string typed;
+  if (!publicName && !ReadSecret("Network name: ", typed)) {
     std::fprintf(stderr, "quillstream-cli: no network name was given on standard input.\n");
     return kExitUsage;
   }
+  if (!publicName) name = SecretFromTyped(typed);
   // The page's checks, before anything starts, so a refused name costs no scan.
   if (!CheckNameLength(name)) return kExitUsage;
   if (CheckNetworkName(name.c_str()) == 0) {

@@ -12,6 +12,7 @@
 #include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
+#include "cli/typed_text.h"
 #include "page_models/device_rows.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
@@ -27,11 +28,12 @@ const char kPasswordDialog = 0;  // stands for the dialog as owner and progress 
 int RunVerify(const std::string& macText) {
   uint8_t mac[6];
   if (!ParseMacArgument(macText, mac)) return kExitUsage;
-  std::string password;
-  if (!ReadSecret("Device password: ", password)) {
+  std::string typed;
+  if (!ReadSecret("Device password: ", typed)) {
     std::fprintf(stderr, "quillstream-cli: no device password was given on standard input.\n");
     return kExitUsage;
   }
+  const std::string password = SecretFromTyped(typed);
   if (!CheckDevicePassword(password.substr(0, kPasswordEditLimit))) return kExitUsage;
   MainPageSession session;
   const int code = session.Open();

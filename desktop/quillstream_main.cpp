@@ -14,6 +14,7 @@
 #include "desktop/notice/notice_presenter.h"
 #include "desktop/notice/qt_notice.h"
 #include "diagnostics/trace_logs.h"
+#include "frontend/simulate_option.h"
 #include "frontend/startup.h"
 #include "frontend/user_paths.h"
 #include "platform/user_notice.h"
@@ -36,11 +37,7 @@ class CommandLine {
  public:
   explicit CommandLine(qs::StartupOptions& options) : options_(options) {
     cli_.set_version_flag("--version", "quillstream " QS_VERSION);
-    simulate_ = cli_.add_option("--simulate", options.simulateArgument,
-                                "Run on the simulated powerline network: the built-in one, or "
-                                "NETWORK given as a JSON file or JSON text")
-                    ->expected(0, 1)
-                    ->type_name("NETWORK");
+    simulate_ = qs::AddSimulateOption(cli_, options.simulateArgument);
     cli_.add_option("--interface", options.interfaces,
                     "Use this Ethernet interface (repeatable); default: every physical wired one "
                     "that is up")

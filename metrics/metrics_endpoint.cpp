@@ -21,6 +21,7 @@
 #include "protocol/field_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/mac_text.h"
+#include "protocol/stored_text.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -29,39 +30,10 @@ namespace {
 
 using prometheus::Labels;
 
-// Label values are UTF-8. Stored names are 8-bit text: one that is valid UTF-8 is kept, any
-// other is read as Latin-1, as the window reads it.
+// Label values are UTF-8, stored names Latin-1; control characters are escaped as on a terminal.
 template <size_t N>
 std::string LabelText(const char (&field)[N]) {
-  const std::string bytes = FieldText(field);
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    // Lead bytes 0xC0, 0xC1 and above 0xF4 never start valid UTF-8.
-    const size_t length = lead < 0x80    ? 1
-                          : lead < 0xC2  ? 0
-                          : lead < 0xE0  ? 2
-                          : lead < 0xF0  ? 3
-                          : lead <= 0xF4 ? 4
-                                         : 0;
-    if (length == 0 || i + length > bytes.size()) break;
-    size_t k = 1;
-    while (k < length && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) ++k;
-    if (k < length) break;
-    i += length;
-  }
-  if (i == bytes.size()) return bytes;
-  std::string converted;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      converted += c;
-    } else {
-      converted += static_cast<char>(0xC0 | (byte >> 6));
-      converted += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return converted;
+  return Utf8FromStored(FieldText(field));
 }
 
 // The database's name for a device; empty without an entry.

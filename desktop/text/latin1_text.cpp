@@ -1,6 +1,9 @@
 #include "desktop/text/latin1_text.h"
 
 #include <QList>
+#include <string_view>
+
+#include "protocol/stored_text.h"
 
 namespace qs {
 
@@ -9,11 +12,9 @@ QString FromLatin1(const std::string& text) {
 }
 
 bool ToLatin1(const QString& text, std::string& bytes) {
-  for (QChar c : text)
-    if (c.unicode() > 0xFF) return false;
-  const QByteArray latin1 = text.toLatin1();
-  bytes.assign(latin1.constData(), static_cast<size_t>(latin1.size()));
-  return true;
+  const QByteArray utf8 = text.toUtf8();
+  return StoredFromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                        bytes) == TextRefusal::None;
 }
 
 std::string ToLatin1Marked(const QString& text, char mark) {

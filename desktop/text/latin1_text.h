@@ -8,8 +8,9 @@ namespace qs {
 
 QString FromLatin1(const std::string& text);
 
-// The text as Latin-1 bytes; false (and `bytes` untouched) when it holds a character Latin-1
-// cannot carry, which a plain conversion would turn into "?".
+// The text in its stored form (protocol/stored_text.h); false (and `bytes` untouched) when it
+// holds a character Latin-1 cannot carry, which a plain conversion would turn into "?", or a
+// control character.
 bool ToLatin1(const QString& text, std::string& bytes);
 
 // The text as Latin-1 bytes, one per character, each character Latin-1 cannot carry written as

@@ -68,12 +68,17 @@ class RenameTest : public QObject {
     QVERIFY(entry != 0);
     QCOMPARE(QString(qs::Database().entries[entry - 1].name), QString("Lounge"));
     QVERIFY(QFile::exists(QString::fromStdString(qs::DatabaseFileName())));
+    // Stored in Latin-1, one byte a character, and shown as typed.
+    Rename(0, QString::fromUtf8("Café"));
+    QCOMPARE(NameAt(0), QString::fromUtf8("Café"));
+    QCOMPARE(std::string(qs::Database().entries[entry - 1].name), std::string("Caf\xE9"));
   }
 
   void takenEmptyAndForeignNamesAreRefusedWithOneBoxEach() {
     Rename(0, "Lounge");
     const QString before = NameAt(1);
-    for (const QString& refused : {QString("Lounge"), QString(""), QString::fromUtf8("Łódź")}) {
+    for (const QString& refused : {QString("Lounge"), QString(""), QString::fromUtf8("Łódź"),
+                                   QString("Red\x1B[31m"), QString("Bell\a")}) {
       f.notice.messages.clear();
       Rename(1, refused);
       QCOMPARE(static_cast<int>(f.notice.messages.size()), 1);

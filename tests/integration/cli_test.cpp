@@ -358,8 +358,8 @@ TEST_F(CliTest, BadInputGetsAClearMessageAndLosesNoFile) {
   const fs::path aFile = root_ / "plain-file";
   std::ofstream(aFile) << "x";
   const std::vector<Case> cases = {
-      {{"frobnicate"}, "", 2, "unknown command \"frobnicate\""},
-      {{"scan", "--everything"}, "", 2, "unexpected argument \"--everything\""},
+      {{"frobnicate"}, "", 2, "unknown command: frobnicate"},
+      {{"scan", "--everything"}, "", 2, "unexpected argument: --everything"},
       {{"set-network"},
        "abc\n",
        2,
@@ -450,6 +450,127 @@ TEST_F(CliTest, NoLocalDeviceExitsWithThree) {
   const Outcome doctor = Sim({"doctor"}, "", noLocal);
   EXPECT_EQ(doctor.code, 3);
   EXPECT_NE(doctor.out.find("sim0: no local device answered"), std::string::npos) << doctor.out;
+}
+
+// A mistake is named for what it is: a mistyped command after a bare --simulate, an interface
+// that is not there or not Ethernet (no frame sent, the usable interfaces listed), and doctor
+// names the next step when no interface could be opened.
+TEST_F(CliTest, MistakesAreNamedForWhatTheyAre) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string data = data_.string();
+  const Case cases[] = {
+      {{"--data-dir", data, "--simulate", "scna"}, "quillstream-cli: unknown command: scna\n"},
+      {{"--data-dir", data, "--interface", "nosuch0", "scan"},
+       "quillstream-cli: --interface nosuch0: no such network interface\n"},
+      {{"--data-dir", data, "--interface", "lo", "monitor"},
+       "quillstream-cli: --interface lo: not an Ethernet interface (loopback)\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Cli(c.args);
+    EXPECT_EQ(run.code, 2) << c.args[3] << "\n" << run.err;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("check your computer cables"), std::string::npos) << run.err;
+    if (c.args[2] == "--interface") {
+      EXPECT_TRUE(run.err.find("\nUsable interfaces: ") != std::string::npos ||
+                  run.err.find("\nNo usable wired Ethernet interface") != std::string::npos)
+          << run.err;
+    }
+  }
+
+  const Outcome doctor = Cli({"--data-dir", data, "--interface", "nosuch0", "doctor"});
+  EXPECT_NE(doctor.out.find("  nosuch0: no such network interface\n"), std::string::npos)
+      << doctor.out;
+  EXPECT_NE(doctor.out.find("  next step: name the wired Ethernet interface the powerline adapter "
+                            "is cabled to with --interface IF"),
+            std::string::npos)
+      << doctor.out;
+  EXPECT_NE(doctor.out.find("join the quillstream group: sudo usermod -aG quillstream $USER"),
+            std::string::npos)
+      << doctor.out;
+
+  const Outcome help = Cli({"--help"});
+  EXPECT_NE(help.out.find("  --simulate[=NETWORK]  "), std::string::npos) << help.out;
+  EXPECT_NE(Cli({"doctor", "--help"}).out.find("sends frames"), std::string::npos);
+}
+
+// Names cross one text boundary: what is typed (UTF-8) is stored as Latin-1 or refused with the
+// window's message, and every output gives the stored name back as UTF-8, control characters
+// escaped ("\xHH" in lists and CSV, \u00HH in JSON).
+TEST_F(CliTest, NamesCrossOneTextBoundary) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
+  std::string longTyped =
+                  "K\xC3\xBC"
+                  "che-",
+              longStored =
+                  "K\xFC"
+                  "che-";
+  for (int i = 0; i < 30; ++i) longTyped += "\xC3\xA9";
+  longStored += std::string(25, '\xE9');  // cut to 31 characters, never inside one
+  std::string longShown =
+      "K\xC3\xBC"
+      "che-";
+  for (int i = 0; i < 25; ++i) longShown += "\xC3\xA9";
+  struct Case {
+    const char* mac;
+    std::string typed;
+    std::string stored;  // empty: refused, the old name kept
+    std::string shown;   // in the list, the JSON and the CSV
+  };
+  const Case cases[] = {
+      {"00:50:C2:4A:10:02", "Caf\xC3\xA9", "Caf\xE9", "Caf\xC3\xA9"},
+      {"00:50:C2:4A:10:03", longTyped, longStored, longShown},
+      {"00:50:C2:4A:10:04",
+       "\xE2\x82\xAC"
+       "uro",
+       "", "Device 3"},                                      // beyond Latin-1
+      {"00:50:C2:4A:10:05", "Red\x1B[31m", "", "Device 4"},  // a control character
+      {"00:50:C2:4A:10:06", "Caf\xE9", "", "Device 5"},      // a raw byte: not UTF-8
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Sim({"rename", c.mac, c.typed});
+    EXPECT_EQ(run.code, c.stored.empty() ? 2 : 0) << c.shown << "\n" << run.err;
+    if (c.stored.empty()) {
+      EXPECT_NE(run.err.find("Attention!: Please enter another name."), std::string::npos);
+    } else {
+      EXPECT_EQ(run.out, std::string(c.mac) + "  renamed  " + c.shown + "\n");
+    }
+    ASSERT_NE(Stored(c.mac), nullptr);
+    EXPECT_EQ(Stored(c.mac)->name, c.stored.empty() ? c.shown : c.stored);
+  }
+  // A name with control characters, as an older program may have stored it.
+  std::string bytes = Slurp(DatabasePath());
+  for (size_t e = 93132; e + 168 <= bytes.size(); e += 168)
+    if (bytes.compare(e + 36, 6, "\x00\x50\xC2\x4A\x10\x05", 6) == 0)
+      bytes.replace(e, 8, std::string("Bad\x1B[2J\a", 8));
+  std::ofstream(DatabasePath(), std::ios::binary) << bytes;
+
+  const Outcome json = Sim({"--json", "scan"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_NE(json.out.find(R"("Bad\u001b[2J\u0007")"), std::string::npos) << json.out;
+  std::map<std::string, std::string> names;
+  const nlohmann::json scan = nlohmann::json::parse(json.out);
+  for (const auto& device : scan["devices"])
+    names[device["mac"].get<std::string>()] = device["name"].get<std::string>();
+  const Outcome list = Sim({"scan"});
+  ASSERT_EQ(Sim({"monitor", "--cycles", "1", "--history"}).code, 0);
+  const Outcome csv = Sim({"history", "--csv"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  for (const Case& c : cases) {
+    if (std::string(c.mac) == "00:50:C2:4A:10:05") continue;
+    EXPECT_EQ(names[c.mac], c.shown);
+    EXPECT_NE(list.out.find(c.shown + "  "), std::string::npos) << c.shown << "\n" << list.out;
+    EXPECT_NE(csv.out.find(std::string(c.mac) + "," + c.shown + ","), std::string::npos)
+        << c.shown << "\n"
+        << csv.out;
+  }
+  EXPECT_EQ(names["00:50:C2:4A:10:05"], "Bad\x1B[2J\a");
+  for (const Outcome* text : {&list, &csv}) {
+    EXPECT_NE(text->out.find("Bad\\x1B[2J\\x07"), std::string::npos) << text->out;
+    EXPECT_EQ(text->out.find('\x1B'), std::string::npos) << "a raw escape reached the terminal";
+  }
 }
 
 TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
@@ -768,8 +889,9 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
 
 TEST_F(CliTest, WithJsonStandardOutputCarriesJsonOnly) {
   // The network-name rule explains a refusal on standard output; with --json it goes to
-  // standard error with the other diagnostics.
-  const std::string illegal = "Caf\xE9 du coin\n";
+  // standard error with the other diagnostics. (Typed in UTF-8: é is stored as one Latin-1 byte,
+  // which the rule refuses.)
+  const std::string illegal = "Caf\xC3\xA9 du coin\n";
   const Outcome text = Sim({"set-network"}, illegal);
   EXPECT_EQ(text.code, 2);
   EXPECT_NE(text.out.find("Illegal character in password"), std::string::npos) << text.out;

@@ -52,8 +52,9 @@ class MetricsEndpointTest : public test::Fixture {
     config.remotes[1].drops = 2;
     network = UseSimulatedNetwork(config);
     Name("00:B0:52:00:00:0A", "Kitchen");
-    Name("00:B0:52:00:00:0B", "Caf\xE9");  // Latin-1, as the window stores it
-    Name("00:B0:52:00:00:99", "Attic");    // known, never on this network
+    Name("00:B0:52:00:00:0B", "Caf\xE9");        // Latin-1, as the window stores it
+    Name("00:B0:52:00:00:0C", "Bell\a\x1B[2J");  // control characters from an older database
+    Name("00:B0:52:00:00:99", "Attic");          // known, never on this network
     ASSERT_TRUE(StartMonitoring(
         7, 3, [this](int phase) { ends += phase == kPhaseEndOfCycle ? 1 : 0; }, 1));
     MetricsAddress address;
@@ -96,7 +97,7 @@ TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
     const char* mac;
     const char* name;
     double rate;
-  } devices[] = {{a, "Kitchen", 10.0}, {b, "Caf\xC3\xA9", 20.0}, {c, "", 30.0}};
+  } devices[] = {{a, "Kitchen", 10.0}, {b, "Caf\xC3\xA9", 20.0}, {c, R"(Bell\\x07\\x1B[2J)", 30.0}};
   for (const auto& device : devices) {
     SCOPED_TRACE(device.mac);
     EXPECT_EQ(series[Device("present", device.mac, device.name)], 1);

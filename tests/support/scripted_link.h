@@ -34,6 +34,8 @@ class ScriptedBackend : public AdapterBackend {
   bool Send(int handle, const uint8_t* frame, size_t length) override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
   std::string ReceiveError(int handle) const override;
+  std::string LastError() const override { return lastError; }
+  std::string AccessProblem() const override { return accessProblem; }
 
   // Queues a frame to be received on the named adapter.
   void Queue(const std::string& adapter, std::vector<uint8_t> frame);
@@ -43,6 +45,9 @@ class ScriptedBackend : public AdapterBackend {
   std::vector<SentFrame> sent;
   std::vector<std::string> opened;  // adapter names in the order they were opened
   int filtersInstalled = 0;
+  // What LastError and AccessProblem report (an adapter that does not open, for want of
+  // permission).
+  std::string lastError, accessProblem;
   // Adapter name -> the error every receive on it fails with (an interface that went away).
   std::map<std::string, std::string> receiveErrors;
 

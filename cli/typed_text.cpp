@@ -1,0 +1,29 @@
+#include "cli/typed_text.h"
+
+#include "platform/user_notice.h"
+#include "protocol/stored_text.h"
+
+namespace qs::cli {
+
+bool NameFromTyped(const std::string& typed, std::string& stored, const void* owner) {
+  if (StoredFromUtf8(typed, stored) == TextRefusal::None) return true;
+  Notice().MessageBox(owner, "Please enter another name.", "Attention!", NoticeIcon::Warning,
+                      NoticeButtons::Ok);
+  return false;
+}
+
+std::string SecretFromTyped(const std::string& typed) {
+  std::string stored;
+  StoredFromUtf8(typed, stored);
+  return stored;
+}
+
+std::string Shown(const std::string& stored) {
+  return Utf8FromStored(stored, ControlCharacters::Escaped);
+}
+
+std::string JsonText(const std::string& stored) {
+  return Utf8FromStored(stored, ControlCharacters::Kept);
+}
+
+}  // namespace qs::cli
