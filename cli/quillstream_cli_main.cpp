@@ -20,6 +20,7 @@
 #include "diagnostics/trace_logs.h"
 #include "frontend/user_paths.h"
 #include "page_models/device_list.h"
+#include "platform/program_version.h"
 #include "platform/user_notice.h"
 
 int main(int argc, char** argv) {

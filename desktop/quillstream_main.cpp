@@ -16,6 +16,7 @@
 #include "diagnostics/trace_logs.h"
 #include "frontend/startup.h"
 #include "frontend/user_paths.h"
+#include "platform/program_version.h"
 #include "platform/user_notice.h"
 
 namespace {

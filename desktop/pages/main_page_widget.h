@@ -106,6 +106,9 @@ class MainPageWidget : public SheetPage {
   bool layoutPending_ = false;
   uint64_t lastOperation_ = 0;  // request number of the last scan or connect
   uint64_t lastSelection_ = 0;  // request number of the last selection
+  bool busy_ = false;
+  QPointer<QWidget> pressed_;  // what had the focus when the operation began
+  QPointer<QWidget> movedTo_;  // where the focus went when the buttons were disabled
 };
 
 }  // namespace qs
