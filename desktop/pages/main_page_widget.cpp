@@ -42,6 +42,9 @@ namespace {
 
 constexpr int kLocalTypeWidth = 145;  // template pixels
 constexpr int kLayoutPostDelayMs = 150;
+constexpr int kPictureLeft = 510;  // template pixels
+constexpr int kPictureTop = 36;
+constexpr int kPictureGapDlu = 4;
 const QColor kLocalTextColour(0x11, 0x00, 0x88);
 
 // Engine side: selects the device list row showing this MAC text; nothing when no row does.
@@ -126,6 +129,11 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   }
 
   picture_.Load(SharedFilePath("cert.bmp"));
+  // The scan state's text grows to the left and ends before the picture.
+  const QRect picture = PictureRect();
+  if (picture.isValid() && scanState_->geometry().intersects(picture))
+    scanState_->setGeometry(scanState_->geometry().translated(
+        picture.left() - units.X(kPictureGapDlu) - 1 - scanState_->geometry().right(), 0));
 
   connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
   connect(connect_, &QPushButton::clicked, this, &MainPageWidget::Connect);
@@ -475,10 +483,16 @@ void MainPageWidget::SetBusy(bool busy) {
     window()->unsetCursor();
 }
 
+QRect MainPageWidget::PictureRect() const {
+  if (!picture_.IsLoaded()) return {};
+  const DialogUnits& units = context_.units;
+  return {QPoint(units.ScaleX(kPictureLeft), units.ScaleY(kPictureTop)),
+          picture_.Size() * (units.ScaleX(1000) / 1000.0)};
+}
+
 void MainPageWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const DialogUnits& units = context_.units;
-  picture_.Paint(painter, QPoint(units.ScaleX(510), units.ScaleY(36)), units.ScaleX(1000) / 1000.0);
+  picture_.Paint(painter, PictureRect().topLeft(), context_.units.ScaleX(1000) / 1000.0);
 }
 
 }  // namespace qs

@@ -43,6 +43,8 @@ class MainPageWidget : public SheetPage {
   void DefaultAction() override;
   // The progress of a check run from this page's dialogs: shown in the open dialog.
   void ShowProgress(const QString& text) override;
+  // Where the certificate picture is drawn; empty without the picture.
+  QRect PictureRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

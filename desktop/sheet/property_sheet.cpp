@@ -1,5 +1,6 @@
 #include "desktop/sheet/property_sheet.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -53,16 +54,32 @@ PropertySheet::PropertySheet(const QString& title, const std::vector<Tab>& tabs,
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
   connect(tabs_, &QTabWidget::currentChanged, this, &PropertySheet::PageChanged);
+  // On a page that scrolls, the control with the focus is scrolled into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    for (QScrollArea* scroll : scrolls_)
+      if (now != nullptr && scroll->widget()->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+  });
   FitMinimumToScreen();
   resize(minimumSize());
 }
 
+// The pages' new smallest sizes reach the sheet's layout now, not when the posted layout request
+// is handled.
+void PropertySheet::RefreshLayout() {
+  tabs_->updateGeometry();
+  layout()->invalidate();
+}
+
 void PropertySheet::FitMinimumToScreen() {
   for (size_t i = 0; i < pages_.size(); ++i) scrolls_[i]->setMinimumSize(pages_[i]->minimumSize());
+  RefreshLayout();
   const QSize whole = minimumSizeHint();
-  // The title bar lies outside the sheet's own size.
+  // The window frame and title bar lie outside the sheet's own size; before the window manager
+  // frames the sheet, the style's sizes stand for them.
+  const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
   QSize room = screen()->availableGeometry().size();
-  room.rheight() -= style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  room -=
+      QSize(2 * frame, 2 * frame + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
   const int cutWidth = std::max(0, whole.width() - room.width());
   const int cutHeight = std::max(0, whole.height() - room.height());
   for (size_t i = 0; i < pages_.size(); ++i) {
@@ -70,6 +87,7 @@ void PropertySheet::FitMinimumToScreen() {
     scrolls_[i]->setMinimumSize(std::max(0, page.width() - cutWidth),
                                 std::max(0, page.height() - cutHeight));
   }
+  RefreshLayout();
   setMinimumSize(minimumSizeHint());
 }
 

@@ -55,6 +55,7 @@ class PropertySheet : public QWidget {
   void PageChanged(int index);
   // The smallest size shows each page whole, unless the screen is smaller.
   void FitMinimumToScreen();
+  void RefreshLayout();
 
   QTabWidget* tabs_ = nullptr;
   std::vector<SheetPage*> pages_;
