@@ -37,14 +37,7 @@ class AccessibilityTest : public qs::test::DialogTestBase {
 
  private slots:
   void init() {
-    f.Reset("accessibility");
-    notice = qs::test::DialogNotice{};
-    qs::SetUserNotice(&notice);
-    qs::Profile().diagnosticsLevel = 2;
-    network = f.InstallSim();
-    window = f.Open();
-    notice.sheet = &window->Sheet();
-    f.RunCycles(1);
+    OpenWindow("accessibility", qs::DefaultSimConfig(), [] { qs::Profile().diagnosticsLevel = 2; });
   }
   void cleanup() { CloseWindow(); }
 

@@ -86,14 +86,7 @@ class KeyboardTest : public qs::test::DialogTestBase {
   QPushButton* Button(const char* name) { return qs::test::Find<QPushButton>(*window, name); }
   uint64_t Posted() { return window->Host().LastPosted(); }
   void OpenWithDiagnostics() {
-    f.Reset("keyboard");
-    notice = qs::test::DialogNotice{};
-    qs::SetUserNotice(&notice);
-    qs::Profile().diagnosticsLevel = 2;
-    network = f.InstallSim();
-    window = f.Open();
-    notice.sheet = &window->Sheet();
-    f.RunCycles(1);
+    OpenWindow("keyboard", qs::DefaultSimConfig(), [] { qs::Profile().diagnosticsLevel = 2; });
     window->Sheet().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window->Sheet()));
   }

@@ -56,19 +56,6 @@ class LayoutTest : public qs::test::DialogTestBase {
     return qs::test::Find<T>(*window, name);
   }
   QTabWidget* Tabs() { return Find<QTabWidget>("tabs"); }
-  void Open() {
-    // The certificate picture, in the size of the one installed.
-    QImage picture(56, 72, QImage::Format_RGB888);
-    picture.fill(Qt::darkBlue);
-    QVERIFY(picture.save(QStringLiteral("cert.bmp"), "BMP"));
-    notice = qs::test::DialogNotice{};
-    qs::SetUserNotice(&notice);
-    qs::Profile().diagnosticsLevel = 2;
-    network = f.InstallSim();
-    window = f.Open();
-    notice.sheet = &window->Sheet();
-    f.RunCycles(1);
-  }
   void ShowDiagnostics() {
     for (int tab = 0; tab < Tabs()->count(); ++tab)
       if (GuiFixture::TabPage(Tabs(), tab)->findChild<QTableView*>("id1085"))
@@ -84,9 +71,14 @@ class LayoutTest : public qs::test::DialogTestBase {
 
  private slots:
   void init() {
-    f.Reset("layout");
-    QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
-    Open();
+    OpenWindow("layout", qs::DefaultSimConfig(), [] {
+      QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
+      qs::Profile().diagnosticsLevel = 2;
+      // The certificate picture, in the size of the one installed.
+      QImage picture(56, 72, QImage::Format_RGB888);
+      picture.fill(Qt::darkBlue);
+      picture.save(QStringLiteral("cert.bmp"), "BMP");
+    });
   }
   void cleanup() { CloseWindow(); }
 
@@ -130,7 +122,7 @@ class LayoutTest : public qs::test::DialogTestBase {
     window->Sheet().resize(chosen);
     f.Close(window);
     f.Reset("layout", true);
-    Open();
+    window = f.Open();
     QCOMPARE(window->Sheet().size(), chosen);
   }
 
