@@ -21,6 +21,7 @@
 #include "frontend/simulate_option.h"
 #include "frontend/user_paths.h"
 #include "page_models/device_list.h"
+#include "platform/program_version.h"
 #include "platform/user_notice.h"
 
 int main(int argc, char** argv) {

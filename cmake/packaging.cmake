@@ -71,19 +71,8 @@ install(FILES completions/_quillstream-cli
 # The systemd user unit of the background recorder (monitor --history --yield).
 install(FILES packaging/quillstream-monitor.service DESTINATION lib/systemd/user COMPONENT cli)
 
-# The window's entry, metainfo and icon: the SVG as drawn, and PNGs at the usual sizes.
-# The metainfo's release is the changelog's latest entry (its date as YYYY-MM-DD).
-file(STRINGS packaging/changelog QS_RELEASE_LINE REGEX "^ -- .*>  " LIMIT_COUNT 1)
-string(REGEX MATCH "([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])" QS_RELEASE_DAY
-  "${QS_RELEASE_LINE}")
-set(QS_RELEASE_MDAY ${CMAKE_MATCH_1})
-set(QS_RELEASE_YEAR ${CMAKE_MATCH_3})
-set(QS_MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(FIND QS_MONTHS "${CMAKE_MATCH_2}" QS_RELEASE_MONTH)
-math(EXPR QS_RELEASE_MONTH "${QS_RELEASE_MONTH} + 1")
-string(REGEX REPLACE "^([0-9])$" "0\\1" QS_RELEASE_MONTH "${QS_RELEASE_MONTH}")
-string(REGEX REPLACE "^([0-9])$" "0\\1" QS_RELEASE_MDAY "${QS_RELEASE_MDAY}")
-set(QS_RELEASE_DATE "${QS_RELEASE_YEAR}-${QS_RELEASE_MONTH}-${QS_RELEASE_MDAY}")
+# The desktop program's entry, metainfo and icon: the SVG as drawn, and PNGs at the usual sizes.
+# The metainfo's release is the changelog's latest entry (cmake/program_version.cmake).
 configure_file(resources/org.quillstream.Quillstream.metainfo.xml.in
   ${QS_GENERATED}/org.quillstream.Quillstream.metainfo.xml @ONLY)
 set(QS_ICON ${CMAKE_SOURCE_DIR}/resources/quillstream.svg)

@@ -17,6 +17,7 @@
 #include "frontend/simulate_option.h"
 #include "frontend/startup.h"
 #include "frontend/user_paths.h"
+#include "platform/program_version.h"
 #include "platform/user_notice.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/model/records.h"
 #include "membership/network_name.h"
 #include "page_models/password_cell.h"
+#include "platform/program_version.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
@@ -167,7 +168,7 @@ bool WriteReportFile(std::FILE* stream, int64_t now) {
   std::string stamp = LocalTimeText(now);
   if (stamp.empty()) stamp = std::string(kUnknownTimeText) + "\n";
   std::fprintf(stream, "Diagnostics Report:\t\t\t\t\t%s\n", stamp.c_str());
-  std::fprintf(stream, "Utility %s\n", "Released: October 10, 2007");
+  std::fprintf(stream, "Utility %s\n", "Released: " QS_RELEASE_DATE_TEXT);
   std::fprintf(stream, "%s\n\n", FieldText(Profile().noticeText).c_str());
   std::fputs("Host Computer Information:\n", stream);
   std::fputs(kRule.c_str(), stream);

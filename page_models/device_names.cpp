@@ -16,6 +16,11 @@ void AskForAnotherName() {
 }
 }  // namespace
 
+void AskToSelectDevice(NoticeOwner owner) {
+  Notice().MessageBox(owner, "Please select a device first by clicking on it.", "Attention!",
+                      NoticeIcon::Warning, NoticeButtons::Ok);
+}
+
 int CurrentDatabaseEntry() {
   return Pages().main.currentEntry;
 }
@@ -32,8 +37,7 @@ bool SetDeviceName(const std::string& name) {
   DeviceDatabase& db = Database();
   const int position = Pages().main.currentEntry;
   if (position < 1 || position > db.count) {
-    Notice().MessageBox(nullptr, "Please select a device first by clicking on it.", "Attention!",
-                        NoticeIcon::Warning, NoticeButtons::Ok);
+    AskToSelectDevice(nullptr);
     return false;
   }
   SetFieldText(db.entries[position - 1].name, kept, 31);

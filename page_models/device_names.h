@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "platform/user_notice.h"
+
 namespace qs {
+
+// "Please select a device first by clicking on it." / "Attention!", owned by `owner`: an action on
+// the selected device found no row selected.
+void AskToSelectDevice(NoticeOwner owner);
 
 // The 1-based database entry the rename and the password dialog work on; 0 for none.
 int CurrentDatabaseEntry();

@@ -20,8 +20,7 @@ bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
   const int row = GetSelectedMacText(macText);
   const int entry = row != 0 ? FindEntryByMacText(macText.c_str()) : 0;
   if (entry == 0) {
-    Notice().MessageBox(dialog, "Please select a device first by clicking on it.", "Attention!",
-                        NoticeIcon::Warning, NoticeButtons::Ok);
+    AskToSelectDevice(dialog);
     return false;
   }
   state = PasswordDialogState{};

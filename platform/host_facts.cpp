@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform_services.h"
+#include "platform/program_version.h"
 
 namespace qs {
 

@@ -7,6 +7,6 @@ namespace qs {
 constexpr const char* kDefaultProductName = "Quillstream Utility";
 constexpr const char* kDefaultWebAddress = "http://www.morvaine.com";
 constexpr const char* kDefaultNoticeText =
-    "Quillstream Utility, Copyright (C) Morvaine. All rights reserved.";
+    "Quillstream Utility, Copyright (C) Morvaine. License: GNU GPL v3.";
 
 }  // namespace qs

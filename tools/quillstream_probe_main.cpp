@@ -15,6 +15,7 @@
 #include "adapter/interface_survey.h"
 #include "adapter/link_backend.h"
 #include "engine/model/records.h"
+#include "platform/program_version.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 

@@ -13,6 +13,7 @@
 #include "adapter/adapter_link.h"
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
+#include "platform/program_version.h"
 #include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"

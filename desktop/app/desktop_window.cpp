@@ -5,6 +5,7 @@
 #include "desktop/app/desktop_engine.h"
 #include "desktop/app/page_table.h"
 #include "desktop/pages/program_icon.h"
+#include "desktop/pages/view_settings.h"
 #include "desktop/text/latin1_text.h"
 #include "protocol/field_text.h"
 #include "store/branding_profile.h"
@@ -17,8 +18,12 @@ DesktopWindow::DesktopWindow(EngineHost::Mode mode) : host_(mode), units_(QAppli
   sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
                                            CreatePages(context));
   sheet_->setWindowIcon(ProgramIcon(256));
+  sheet_->RestoreSize(SheetSize());
   connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
-  connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] { CloseEngine(host_); });
+  connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] {
+    SetSheetSize(sheet_->size());
+    CloseEngine(host_);
+  });
   connect(&host_, &EngineHost::stopped, this, &DesktopWindow::finished);
   OpenEngine(host_);
 }

@@ -4,6 +4,7 @@
 #include "desktop/pages/diagnostics_page_widget.h"
 #include "desktop/pages/main_page_widget.h"
 #include "desktop/pages/privacy_page_widget.h"
+#include "desktop/sheet/mnemonic.h"
 
 namespace qs {
 
@@ -26,10 +27,10 @@ SheetPage* Create(const PageContext& context) {
 
 const std::vector<PageEntry>& PageTable() {
   static const std::vector<PageEntry> kPages = {
-      {"Main", Always, Create<MainPageWidget>},
-      {"Privacy", Always, Create<PrivacyPageWidget>},
-      {"Diagnostics", DiagnosticsEnabled, Create<DiagnosticsPageWidget>},
-      {"About", Always, Create<AboutPageWidget>},
+      {"Main", 'M', Always, Create<MainPageWidget>},
+      {"Privacy", 'P', Always, Create<PrivacyPageWidget>},
+      {"Diagnostics", 'D', DiagnosticsEnabled, Create<DiagnosticsPageWidget>},
+      {"About", 'b', Always, Create<AboutPageWidget>},
   };
   return kPages;
 }
@@ -38,7 +39,8 @@ std::vector<PropertySheet::Tab> CreatePages(const PageContext& context) {
   std::vector<PropertySheet::Tab> tabs;
   for (const PageEntry& entry : PageTable())
     if (entry.present(context.profile))
-      tabs.push_back({QString::fromLatin1(entry.caption), entry.create(context)});
+      tabs.push_back({WithMnemonic(QString::fromLatin1(entry.caption), QLatin1Char(entry.mnemonic)),
+                      entry.create(context)});
   return tabs;
 }
 

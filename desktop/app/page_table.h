@@ -11,6 +11,7 @@ namespace qs {
 
 struct PageEntry {
   const char* caption;
+  char mnemonic;  // the tab's Alt+letter
   bool (*present)(const BrandingProfile& profile);
   SheetPage* (*create)(const PageContext& context);
 };

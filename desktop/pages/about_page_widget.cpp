@@ -7,9 +7,11 @@
 
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/pages/about_page_template.h"
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
 #include "page_models/about_page.h"
+#include "platform/program_version.h"
 #include "platform/shared_files.h"
 #include "protocol/field_text.h"
 
@@ -18,6 +20,7 @@ namespace qs {
 AboutPageWidget::AboutPageWidget(PageContext context, QWidget* parent)
     : SheetPage(parent), context_(std::move(context)) {
   BuildFromTemplate(AboutPageTemplate(), context_.units, this);
+  SetMnemonics(this, {{1010, 'A'}, {1011, 'I'}});
   autoScan_ = findChild<QCheckBox*>(ControlName(1010));
   ticked_ = context_.profile.autoScan != 0;
   connect(autoScan_, &QCheckBox::clicked, this, [this] {
@@ -31,10 +34,12 @@ void AboutPageWidget::Enter() {
   initialised_ = true;
   const BrandingProfile& profile = context_.profile;
   findChild<QLabel*>(ControlName(1096))->setText(FromLatin1(FieldText(profile.productName)));
-  findChild<QPushButton*>(ControlName(1093))->setText(FromLatin1(FieldText(profile.webAddress)));
+  auto* web = findChild<QPushButton*>(ControlName(1093));
+  const QString address = FromLatin1(FieldText(profile.webAddress));
+  web->setText(WithMnemonic(address, UnusedMnemonic(window(), address)));
   findChild<QLabel*>(ControlName(1094))->setText(FromLatin1(FieldText(profile.noticeText)));
-  findChild<QLabel*>(ControlName(1097))->setText(QStringLiteral("Released: October 10, 2007"));
-  findChild<QLabel*>(ControlName(1098))->setText(QStringLiteral("1.3"));
+  findChild<QLabel*>(ControlName(1097))->setText(QStringLiteral("Released: " QS_RELEASE_DATE_TEXT));
+  findChild<QLabel*>(ControlName(1098))->setText(QStringLiteral(QS_VERSION));
   for (int id : {1096, 1094, 1097, 1098}) WidenToFit(findChild<QLabel*>(ControlName(id)));
   autoScan_->setChecked(ticked_);
   picture_.Load(SharedFilePath("cert.bmp"));

@@ -12,6 +12,7 @@
 #include "desktop/desktop_services/text_printer.h"
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/pages/diagnostics_page_template.h"
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
 #include "diagnostics/report_text.h"
@@ -59,6 +60,9 @@ DiagnosticsPageWidget::DiagnosticsPageWidget(PageContext context, QWidget* paren
   system_->setFocusPolicy(Qt::NoFocus);
   system_->setSelectionMode(QAbstractItemView::NoSelection);
   system_->horizontalHeader()->setSectionsClickable(false);
+  system_->setAccessibleName(QString::fromLatin1(kSystemColumn.header));
+  SetMnemonics(this, {{1094, 'l'}, {1092, 'E'}, {1084, 'S'}, {1093, 'r'}});
+  SetGrowing({system_, history_});
 
   systemModel_ = new QStandardItemModel(this);
   SetColumns(system_, systemModel_, &kSystemColumn, 1, context_.units);

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/sheet/dialog_units.h"
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
 
@@ -18,10 +21,23 @@ EngineDialog::EngineDialog(const PageTemplate& dialogTemplate, const DialogUnits
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowModality(Qt::ApplicationModal);
   BuildFromTemplate(dialogTemplate, units, this);
+  SetMnemonics(this, {{1, 'O'}, {2, 'C'}});
   // A text that breaks into more lines in this font than its template allows grows downwards, so
-  // nothing is cut (the templates leave room below their help texts).
+  // nothing is cut (the templates leave room below their help texts). A code written with dashes
+  // (the password example) never breaks, and a label too narrow for it grows to the left.
+  static const QRegularExpression kDashInCode(QStringLiteral("(?<=\\w)-(?=\\w)"));
+  const int margin = units.X(kDialogMarginDlu);
   for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     if (!label->wordWrap()) continue;
+    label->setText(label->text().replace(kDashInCode, QString(QChar(0x2011))));
+    int widest = 0;
+    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
+    if (widest > label->width()) {
+      QRect rect = label->geometry();
+      rect.setLeft(std::max(margin, rect.right() + 1 - widest));
+      label->setGeometry(rect);
+    }
     const int needed = label->heightForWidth(label->width());
     if (needed > label->height()) label->resize(label->width(), needed);
   }

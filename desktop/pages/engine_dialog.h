@@ -13,6 +13,9 @@
 
 namespace qs {
 
+// The room a dialog keeps between its controls and its edges.
+constexpr int kDialogMarginDlu = 7;
+
 class DialogUnits;
 class EngineHost;
 

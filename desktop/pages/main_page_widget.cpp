@@ -1,5 +1,6 @@
 #include "desktop/pages/main_page_widget.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "desktop/pages/program_icon.h"
 #include "desktop/pages/rename_delegate.h"
 #include "desktop/pages/view_settings.h"
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
@@ -42,6 +44,9 @@ namespace {
 
 constexpr int kLocalTypeWidth = 145;  // template pixels
 constexpr int kLayoutPostDelayMs = 150;
+constexpr int kPictureLeft = 510;  // template pixels
+constexpr int kPictureTop = 36;
+constexpr int kPictureGapDlu = 4;
 const QColor kLocalTextColour(0x11, 0x00, 0x88);
 
 // Engine side: selects the device list row showing this MAC text; nothing when no row does.
@@ -74,6 +79,13 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
   rename_ = Control<QPushButton>(this, 1088);
   password_ = Control<QPushButton>(this, 1087);
   add_ = Control<QPushButton>(this, 1082);
+  SetMnemonics(this, {{1067, 'o'}, {1088, 'R'}, {1087, 'E'}, {1082, 'A'}, {1068, 'S'}});
+  // The lists' labels stand apart from them in the template.
+  devices_->setAccessibleName(QStringLiteral("Powerline Devices"));
+  deviceCount_->setBuddy(devices_);
+  locals_->setAccessibleName(QStringLiteral("Local Device(s) on your computer"));
+  Control<QLabel>(this, 1095)->setBuddy(locals_);
+  SetGrowing({devices_});
 
   const BrandingProfile& profile = context_.profile;
   const int iconSide = profile.iconSize != 0 ? units.ScaleY(profile.iconSize) : 0;
@@ -118,14 +130,23 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
 
   ApplyTextColours();
   picture_.Load(SharedFilePath("cert.bmp"));
+  // The scan state's text grows to the left and ends before the picture.
+  const QRect picture = PictureRect();
+  if (picture.isValid() && scanState_->geometry().intersects(picture))
+    scanState_->setGeometry(scanState_->geometry().translated(
+        picture.left() - units.X(kPictureGapDlu) - 1 - scanState_->geometry().right(), 0));
 
   connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
   connect(connect_, &QPushButton::clicked, this, &MainPageWidget::Connect);
   connect(rename_, &QPushButton::clicked, this, &MainPageWidget::StartRenameByButton);
   connect(password_, &QPushButton::clicked, this, &MainPageWidget::OpenPasswordDialog);
   connect(add_, &QPushButton::clicked, this, &MainPageWidget::OpenAddDialog);
-  connect(devices_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { PostSelection(current); });
+  // Only a row the user selects is posted: the list taking the focus makes a row current, and
+  // that selects nothing.
+  connect(devices_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndexList rows = devices_->selectionModel()->selectedRows();
+    if (!rows.isEmpty()) PostSelection(rows.first());
+  });
   connect(header, &QHeaderView::sectionClicked, this, &MainPageWidget::PostSort);
   deviceMenu_ = new QMenu(this);
   deviceMenu_->setObjectName(QStringLiteral("deviceMenu"));
@@ -208,10 +229,12 @@ void MainPageWidget::Connect() {
 }
 
 void MainPageWidget::StartRenameByButton() {
-  // Read before the focus moves: a list taking the focus makes its first row current.
   const QModelIndexList selected = devices_->selectionModel()->selectedRows();
   devices_->setFocus();
-  if (selected.isEmpty()) return;
+  if (selected.isEmpty()) {
+    context_.engine.Post([this] { AskToSelectDevice(this); });
+    return;
+  }
   devices_->edit(deviceModel_->index(selected.first().row(), 0));
 }
 
@@ -439,11 +462,22 @@ void MainPageWidget::ApplyLayout(const ColumnLayoutSnapshot& layout, int columns
 }
 
 void MainPageWidget::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  // Disabling the focused button moves the focus on; when the operation ends, it goes back to
+  // the button, unless the user has put it somewhere else meanwhile.
+  QWidget* focused = QApplication::focusWidget();
+  if (busy) pressed_ = isAncestorOf(focused) ? focused : nullptr;
   connect_->setEnabled(!busy);
   scan_->setEnabled(!busy);
   rename_->setEnabled(!busy);
   password_->setEnabled(!busy);
   add_->setEnabled(!busy);
+  if (busy) {
+    movedTo_ = QApplication::focusWidget();
+  } else if (pressed_ && pressed_->isEnabled() && (focused == nullptr || focused == movedTo_)) {
+    pressed_->setFocus(Qt::OtherFocusReason);
+  }
   if (busy)
     window()->setCursor(Qt::WaitCursor);
   else
@@ -477,10 +511,16 @@ void MainPageWidget::changeEvent(QEvent* event) {
     QMetaObject::invokeMethod(this, &MainPageWidget::ApplyTextColours, Qt::QueuedConnection);
 }
 
+QRect MainPageWidget::PictureRect() const {
+  if (!picture_.IsLoaded()) return {};
+  const DialogUnits& units = context_.units;
+  return {QPoint(units.ScaleX(kPictureLeft), units.ScaleY(kPictureTop)),
+          picture_.Size() * (units.ScaleX(1000) / 1000.0)};
+}
+
 void MainPageWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const DialogUnits& units = context_.units;
-  picture_.Paint(painter, QPoint(units.ScaleX(510), units.ScaleY(36)), units.ScaleX(1000) / 1000.0);
+  picture_.Paint(painter, PictureRect().topLeft(), context_.units.ScaleX(1000) / 1000.0);
 }
 
 }  // namespace qs

@@ -43,6 +43,8 @@ class MainPageWidget : public SheetPage {
   void DefaultAction() override;
   // The progress of a check run from this page's dialogs: shown in the open dialog.
   void ShowProgress(const QString& text) override;
+  // Where the certificate picture is drawn; empty without the picture.
+  QRect PictureRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -111,6 +113,9 @@ class MainPageWidget : public SheetPage {
   bool layoutPending_ = false;
   uint64_t lastOperation_ = 0;  // request number of the last scan or connect
   uint64_t lastSelection_ = 0;  // request number of the last selection
+  bool busy_ = false;
+  QPointer<QWidget> pressed_;  // what had the focus when the operation began
+  QPointer<QWidget> movedTo_;  // where the focus went when the buttons were disabled
 };
 
 }  // namespace qs

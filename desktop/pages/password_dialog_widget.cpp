@@ -11,10 +11,6 @@
 
 namespace qs {
 
-namespace {
-constexpr int kDialogMarginDlu = 7;
-}
-
 PasswordDialogWidget::PasswordDialogWidget(const DialogUnits& units, EngineHost& engine,
                                            std::shared_ptr<PasswordDialogState> state,
                                            const QString& deviceLabel, const QString& password,
@@ -23,11 +19,17 @@ PasswordDialogWidget::PasswordDialogWidget(const DialogUnits& units, EngineHost&
       state_(std::move(state)),
       owner_(owner) {
   auto* label = findChild<QLabel*>(ControlName(1088));
-  label->setText(deviceLabel);
-  WidenToFit(label);
-  // A long name widens the dialog rather than being cut.
-  const int needed = label->geometry().right() + units.X(kDialogMarginDlu);
-  if (needed > width()) setFixedWidth(needed);
+  // A long name is cut with "…" within the dialog's width, the MAC address after it kept whole;
+  // the tooltip holds the whole label.
+  label->resize(width() - units.X(kDialogMarginDlu) - label->x(), label->height());
+  const qsizetype macAt = deviceLabel.lastIndexOf(QStringLiteral("  ("));
+  const QString mac = macAt >= 0 ? deviceLabel.mid(macAt) : QString();
+  const QFontMetrics metrics = label->fontMetrics();
+  const QString name =
+      metrics.elidedText(deviceLabel.left(macAt >= 0 ? macAt : deviceLabel.size()), Qt::ElideRight,
+                         label->width() - metrics.horizontalAdvance(mac));
+  label->setText(name + mac);
+  if (name + mac != deviceLabel) label->setToolTip(deviceLabel);
   FocusControl(this, 1013);
   SetControlTextSelected(this, 1013, password);
 }

@@ -7,6 +7,7 @@
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/pages/privacy_page_template.h"
 #include "desktop/sheet/control_focus.h"
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
 
@@ -27,6 +28,7 @@ T* Control(QWidget* page, int id) {
 PrivacyPageWidget::PrivacyPageWidget(PageContext context, QWidget* parent)
     : SheetPage(parent), context_(std::move(context)) {
   BuildFromTemplate(PrivacyPageTemplate(), context_.units, this);
+  SetMnemonics(this, {{1062, 'U'}, {1080, 'L'}, {1081, 'A'}});
   name_ = Control<QLineEdit>(this, 1028);
   useDefault_ = Control<QPushButton>(this, 1062);
   setLocal_ = Control<QPushButton>(this, 1080);

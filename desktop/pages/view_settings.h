@@ -3,10 +3,16 @@
 // database holds the device list, so neither carries them.
 #pragma once
 
+#include <QSize>
+
 namespace qs {
 
 // Whether the Main page's rate cells show the rate's trend arrow; off unless the user chose it.
 bool RateTrendShown();
 void SetRateTrendShown(bool shown);
+
+// The window's size when the user last closed it; empty before the first close.
+QSize SheetSize();
+void SetSheetSize(QSize size);
 
 }  // namespace qs

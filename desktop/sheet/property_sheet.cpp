@@ -1,12 +1,18 @@
 #include "desktop/sheet/property_sheet.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/sheet_page.h"
 
 namespace qs {
@@ -18,24 +24,76 @@ PropertySheet::PropertySheet(const QString& title, const std::vector<Tab>& tabs,
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
   for (const Tab& tab : tabs) {
-    tabs_->addTab(tab.page, tab.caption);
+    // A page is at least its template size and grows with the sheet; where the screen is smaller
+    // than that, it scrolls.
+    tab.page->setMinimumSize(tab.page->size());
+    tab.page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* scroll = new QScrollArea(tabs_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(tab.page);
+    tabs_->addTab(scroll, tab.caption);
     pages_.push_back(tab.page);
+    scrolls_.push_back(scroll);
   }
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::AcceptRole);
+  // Enter presses the focused button; Enter anywhere else is the shown page's default action.
+  QPushButton* close = buttons->addButton(WithMnemonic(QStringLiteral("Close"), QLatin1Char('C')),
+                                          QDialogButtonBox::AcceptRole);
   close->setObjectName("id1");
-  close->setAutoDefault(false);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  close->setAutoDefault(true);
+  QPushButton* cancel = buttons->addButton(WithMnemonic(QStringLiteral("Cancel"), QLatin1Char('n')),
+                                           QDialogButtonBox::RejectRole);
   cancel->setObjectName("id2");
-  cancel->setAutoDefault(false);
+  cancel->setAutoDefault(true);
   cancel->setEnabled(false);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(tabs_, &QTabWidget::currentChanged, this, &PropertySheet::PageChanged);
+  // On a page that scrolls, the control with the focus is scrolled into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    for (QScrollArea* scroll : scrolls_)
+      if (now != nullptr && scroll->widget()->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+  });
+  FitMinimumToScreen();
+  resize(minimumSize());
+}
+
+// The pages' new smallest sizes reach the sheet's layout now, not when the posted layout request
+// is handled.
+void PropertySheet::RefreshLayout() {
+  tabs_->updateGeometry();
+  layout()->invalidate();
+}
+
+void PropertySheet::FitMinimumToScreen() {
+  for (size_t i = 0; i < pages_.size(); ++i) scrolls_[i]->setMinimumSize(pages_[i]->minimumSize());
+  RefreshLayout();
+  const QSize whole = minimumSizeHint();
+  // The window frame and title bar lie outside the sheet's own size; before the window manager
+  // frames the sheet, the style's sizes stand for them.
+  const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+  QSize room = screen()->availableGeometry().size();
+  room -=
+      QSize(2 * frame, 2 * frame + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+  const int cutWidth = std::max(0, whole.width() - room.width());
+  const int cutHeight = std::max(0, whole.height() - room.height());
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    const QSize page = pages_[i]->minimumSize();
+    scrolls_[i]->setMinimumSize(std::max(0, page.width() - cutWidth),
+                                std::max(0, page.height() - cutHeight));
+  }
+  RefreshLayout();
+  setMinimumSize(minimumSizeHint());
+}
+
+void PropertySheet::RestoreSize(QSize size) {
+  const QSize room = screen()->availableGeometry().size();
+  resize(size.expandedTo(minimumSize()).boundedTo(room.expandedTo(minimumSize())));
 }
 
 SheetPage* PropertySheet::CurrentPage() const {

@@ -1,15 +1,19 @@
 // The program's window: a property sheet with one tab per page, a "Close" button and a disabled
 // "Cancel", and the product name as title. It hands the engine's snapshots to the pages, tells a
-// page when it is left and entered, presses the page's default action on Enter (never closing),
-// and on every way of closing leaves the shown page and reports closeRequested.
+// page when it is left and entered, presses the page's default action on Enter that no control
+// took (never closing), and on every way of closing leaves the shown page and reports
+// closeRequested. The sheet is resizable: the template size is its smallest (or the screen, when
+// that is smaller, with the page scrolling), and the pages' lists take the room beyond it.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 #include "desktop/engine_host/page_snapshot.h"
 
+class QScrollArea;
 class QTabWidget;
 
 namespace qs {
@@ -21,13 +25,17 @@ class PropertySheet : public QWidget {
 
  public:
   struct Tab {
-    QString caption;
+    QString caption;  // with its Alt+letter marked
     SheetPage* page;
   };
 
   PropertySheet(const QString& title, const std::vector<Tab>& tabs, QWidget* parent = nullptr);
 
   SheetPage* CurrentPage() const;
+
+  // Sizes the sheet as the user left it: `size` within the smallest size and the screen (an empty
+  // `size` gives the smallest).
+  void RestoreSize(QSize size);
 
  public slots:
   void ApplySnapshot(const qs::SnapshotPtr& snapshot);
@@ -45,9 +53,13 @@ class PropertySheet : public QWidget {
 
  private:
   void PageChanged(int index);
+  // The smallest size shows each page whole, unless the screen is smaller.
+  void FitMinimumToScreen();
+  void RefreshLayout();
 
   QTabWidget* tabs_ = nullptr;
   std::vector<SheetPage*> pages_;
+  std::vector<QScrollArea*> scrolls_;
   int current_ = -1;
   bool closing_ = false;
 };

@@ -21,7 +21,8 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
     case ControlKind::DefaultPushButton: {
       auto* button = new QPushButton(text, page);
       button->setFlat((spec.flags & kFlat) != 0);
-      button->setAutoDefault(false);
+      // Enter presses the focused button (in a dialog it is then the default one).
+      button->setAutoDefault(true);
       button->setDefault(spec.kind == ControlKind::DefaultPushButton);
       return button;
     }
@@ -60,6 +61,13 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* page) {
   return nullptr;
 }
 
+// A caption as a name: its first line, without the closing colon and spaces.
+QString AccessibleCaption(const QString& text) {
+  QString name = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+  return name.trimmed();
+}
+
 }  // namespace
 
 void WidenToFit(QWidget* control) {
@@ -81,8 +89,19 @@ QString ControlName(int id) {
 void BuildFromTemplate(const PageTemplate& pageTemplate, const DialogUnits& units, QWidget* page) {
   page->setFixedSize(units.X(pageTemplate.width), units.Y(pageTemplate.height));
   QWidget* previous = nullptr;
+  QLabel* caption = nullptr;  // an unnumbered label or group box just before, in template order
+  QString captionText;
   for (const ControlSpec& spec : pageTemplate.controls) {
     QWidget* control = CreateControl(spec, page);
+    if (spec.kind == ControlKind::EditBox || spec.kind == ControlKind::ListView) {
+      // What a screen reader calls the box or list: the text that names it in the template.
+      if (caption != nullptr) caption->setBuddy(control);
+      if (!captionText.isEmpty()) control->setAccessibleName(captionText);
+    }
+    const bool captions = spec.id <= 0 && (spec.flags & kHidden) == 0 &&
+                          (spec.kind == ControlKind::Label || spec.kind == ControlKind::GroupBox);
+    caption = captions ? qobject_cast<QLabel*>(control) : nullptr;
+    captionText = captions ? AccessibleCaption(FromLatin1(spec.text)) : QString();
     if (spec.id > 0) control->setObjectName(ControlName(spec.id));
     control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
     const bool fixedWidth = spec.kind == ControlKind::ListView ||

@@ -105,7 +105,7 @@ class DiagnosticsPageTest : public QObject {
   QTableView* History() { return Find<QTableView>("id1085"); }
   void ShowTab(const QString& caption) {
     for (int i = 0; i < Tabs()->count(); ++i)
-      if (Tabs()->tabText(i) == caption) Tabs()->setCurrentIndex(i);
+      if (qs::test::ShownText(Tabs()->tabText(i)) == caption) Tabs()->setCurrentIndex(i);
     QApplication::processEvents();
   }
   // Opens the window at `level`, runs one cycle on Main and shows the Diagnostics page.
@@ -118,7 +118,7 @@ class DiagnosticsPageTest : public QObject {
   // A button of the Diagnostics page (the About page has an id1093 of its own).
   QPushButton* Button(int id) {
     for (int i = 0; i < Tabs()->count(); ++i)
-      if (Tabs()->tabText(i) == "Diagnostics")
+      if (qs::test::ShownText(Tabs()->tabText(i)) == "Diagnostics")
         return Tabs()->widget(i)->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
     return nullptr;
   }
@@ -181,7 +181,7 @@ class DiagnosticsPageTest : public QObject {
     QFETCH(int, columns);
     OpenAtLevel(level);
     QStringList shown;
-    for (int i = 0; i < Tabs()->count(); ++i) shown << Tabs()->tabText(i);
+    for (int i = 0; i < Tabs()->count(); ++i) shown << qs::test::ShownText(Tabs()->tabText(i));
     QCOMPARE(shown, tabs);
     if (columns == 0) return;
     ShowTab("Diagnostics");
@@ -196,7 +196,7 @@ class DiagnosticsPageTest : public QObject {
     QCOMPARE(System()->focusPolicy(), Qt::NoFocus);
     const QStringList buttons{"Delete...", "Email Report...", "Save Report...", "Print Report..."};
     const int ids[] = {1094, 1092, 1084, 1093};
-    for (int i = 0; i < 4; ++i) QCOMPARE(Button(ids[i])->text(), buttons[i]);
+    for (int i = 0; i < 4; ++i) QCOMPARE(qs::test::ShownText(Button(ids[i])->text()), buttons[i]);
   }
 
   void shownPageHoldsScanningAndLeavingRestoresIt_data() {

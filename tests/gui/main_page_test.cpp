@@ -84,13 +84,13 @@ class MainPageTest : public QObject {
     QCOMPARE(window->Sheet().windowTitle(), QString("Quillstream Utility"));
     auto* tabs = Find<QTabWidget>("tabs");
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->tabText(0), QString("Main"));
-    QCOMPARE(tabs->tabText(1), QString("Privacy"));
-    QCOMPARE(tabs->tabText(2), QString("About"));
+    QCOMPARE(qs::test::ShownText(tabs->tabText(0)), QString("Main"));
+    QCOMPARE(qs::test::ShownText(tabs->tabText(1)), QString("Privacy"));
+    QCOMPARE(qs::test::ShownText(tabs->tabText(2)), QString("About"));
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(Find<QPushButton>("id1")->text(), QString("Close"));
+    QCOMPARE(qs::test::ShownText(Find<QPushButton>("id1")->text()), QString("Close"));
     QVERIFY(Find<QPushButton>("id1")->isEnabled());
-    QCOMPARE(Find<QPushButton>("id2")->text(), QString("Cancel"));
+    QCOMPARE(qs::test::ShownText(Find<QPushButton>("id2")->text()), QString("Cancel"));
     QVERIFY(!Find<QPushButton>("id2")->isEnabled());
     QVERIFY(window->Sheet().findChild<QPushButton*>("id3") == nullptr);  // no Apply
 

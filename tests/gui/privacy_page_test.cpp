@@ -89,14 +89,14 @@ class PrivacyPageTest : public QObject {
   // A control of the Privacy page (numbers repeat across pages).
   template <typename T>
   T* OnPage(const char* name) {
-    T* found =
-        Find<QTabWidget>("tabs")->widget(kPrivacyTab)->findChild<T*>(QString::fromLatin1(name));
+    T* found = GuiFixture::TabPage(Find<QTabWidget>("tabs"), kPrivacyTab)
+                   ->findChild<T*>(QString::fromLatin1(name));
     if (found == nullptr) qFatal("no control %s", name);
     return found;
   }
   QLineEdit* NameBox() { return OnPage<QLineEdit>("id1028"); }
   const void* Page() {
-    return static_cast<const void*>(Find<QTabWidget>("tabs")->widget(kPrivacyTab));
+    return static_cast<const void*>(GuiFixture::TabPage(Find<QTabWidget>("tabs"), kPrivacyTab));
   }
   void ShowTab(int index) {
     Find<QTabWidget>("tabs")->setCurrentIndex(index);
@@ -326,7 +326,8 @@ class PrivacyPageTest : public QObject {
     QVERIFY(!setAll->isEnabled());
     QVERIFY(!OnPage<QPushButton>("id1080")->isEnabled());
     QVERIFY(!OnPage<QPushButton>("id1062")->isEnabled());
-    QCOMPARE(Find<QTabWidget>("tabs")->widget(kPrivacyTab)->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(GuiFixture::TabPage(Find<QTabWidget>("tabs"), kPrivacyTab)->cursor().shape(),
+             Qt::WaitCursor);
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 2, 30000);  // the window shows it while it runs
     window->Sheet().close();                             // closing waits for the operation
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);

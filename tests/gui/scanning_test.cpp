@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "engine/model/records.h"
+#include "platform/program_version.h"
 #include "sim/sim_config.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
@@ -93,8 +94,11 @@ class ScanningTest : public QObject {
     window = f.Open();
     ShowTab(2);
     QCOMPARE(Find<QLabel>("id1096")->text(), QString("Quillstream Utility"));
-    QCOMPARE(Find<QLabel>("id1098")->text(), QString("1.3"));
-    QCOMPARE(Find<QLabel>("id1097")->text(), QString("Released: October 10, 2007"));
+    // The build's own version and release date, as --version and the report give them.
+    QCOMPARE(Find<QLabel>("id1098")->text(), QString(QS_VERSION));
+    QCOMPARE(Find<QLabel>("id1097")->text(), QString("Released: " QS_RELEASE_DATE_TEXT));
+    QCOMPARE(Find<QLabel>("id1094")->text(),
+             QString("Quillstream Utility, Copyright (C) Morvaine. License: GNU GPL v3."));
     QVERIFY(Find<QCheckBox>("id1010")->isChecked());
     QVERIFY(!Find<QCheckBox>("id1011")->isVisibleTo(&window->Sheet()));
     QVERIFY(!Find<QPushButton>("id1093")->isVisibleTo(&window->Sheet()));

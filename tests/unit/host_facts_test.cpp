@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/program_version.h"
+
 namespace qs {
 namespace {
 

@@ -16,6 +16,7 @@
 #include "diagnostics/last_seen_text.h"
 #include "engine/model/records.h"
 #include "membership/network_name.h"
+#include "platform/program_version.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/support/fixture.h"

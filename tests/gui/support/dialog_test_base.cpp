@@ -9,8 +9,10 @@
 
 namespace qs::test {
 
-void DialogTestBase::OpenWindow(const std::string& name, const SimConfig& config) {
+void DialogTestBase::OpenWindow(const std::string& name, const SimConfig& config,
+                                const std::function<void()>& prepare) {
   f.Reset(name);
+  if (prepare) prepare();
   notice = DialogNotice{};
   SetUserNotice(&notice);
   network = f.InstallSim(config);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,11 @@ class DialogTestBase : public QObject {
   Q_OBJECT
 
  protected:
-  // Resets the fixture into a folder named after `name`, installs `config` (the default network
-  // when none is given), opens the window with the dialog notice and runs one cycle.
-  void OpenWindow(const std::string& name, const SimConfig& config = DefaultSimConfig());
+  // Resets the fixture into a folder named after `name`, runs `prepare` (which may change the
+  // profile or put files in the folder), installs `config` (the default network when none is
+  // given), opens the window with the dialog notice and runs one cycle.
+  void OpenWindow(const std::string& name, const SimConfig& config = DefaultSimConfig(),
+                  const std::function<void()>& prepare = {});
   // Closes the window, if open, and restores the fixture.
   void CloseWindow();
 

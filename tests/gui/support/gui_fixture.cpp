@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -23,8 +26,11 @@
 namespace qs::test {
 
 void GuiFixture::Reset(const std::string& name, bool keepFolder) {
-  // The window's settings come from a test folder, never from the user's own.
+  // The window's settings come from a folder of this test process, never from the user's own
+  // nor another test's; a restart within the process finds what was saved before it.
   QStandardPaths::setTestModeEnabled(true);
+  static QTemporaryDir settingsFolder(QDir::tempPath() + "/quillstream-gui-settings-XXXXXX");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
   ResetProcessState();
   ConnectTraceLogs();
   notice.messages.clear();
@@ -112,6 +118,20 @@ QStringList GuiFixture::HeaderOrder(QTableView* list) {
   for (int visual = 0; visual < header->count(); ++visual)
     texts << list->model()->headerData(header->logicalIndex(visual), Qt::Horizontal).toString();
   return texts;
+}
+
+QString ShownText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+QWidget* GuiFixture::TabPage(QTabWidget* tabs, int index) {
+  auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(index));
+  return scroll != nullptr ? scroll->widget() : tabs->widget(index);
 }
 
 }  // namespace qs::test

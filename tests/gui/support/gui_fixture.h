@@ -1,6 +1,6 @@
 // A clean process for each GUI test: engine state, default branding profile, empty database and
 // vendor list, a recording notice, a virtual clock, the default tick loop, a scratch folder as
-// the working directory, and Qt's test folders for the window's settings. The desktop window
+// the working directory, and a settings folder of the test process. The desktop window
 // runs with its engine inline, so the scan cycle is driven tick by tick in virtual time and every
 // run gives the same result.
 #pragma once
@@ -20,6 +20,7 @@
 #include "tests/support/recording_notice.h"
 #include "tests/support/virtual_clock.h"
 
+class QTabWidget;
 class QTableView;
 
 namespace qs::test {
@@ -31,6 +32,9 @@ inline constexpr uint8_t kSimRemoteMac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02}
 inline constexpr char kSimRemoteMacText[] = "00:50:C2:4A:10:02";
 
 // The window's control of this object name; the test ends when there is none.
+// A button's or tab's text as shown, without the mark of its Alt+letter.
+QString ShownText(const QString& text);
+
 template <typename T>
 T* Find(DesktopWindow& window, const char* name) {
   T* found = window.Sheet().findChild<T*>(QString::fromLatin1(name));
@@ -68,6 +72,8 @@ class GuiFixture {
   static QStringList Column(QTableView* list, int column);
   // The header texts of a list view in display order.
   static QStringList HeaderOrder(QTableView* list);
+  // The page of tab `index` (each tab shows its page in a scroll area).
+  static QWidget* TabPage(QTabWidget* tabs, int index);
 
   RecordingNotice notice;
   VirtualClock clock;
