@@ -9,11 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/model/records.h"
@@ -25,6 +28,16 @@
 namespace qs {
 
 namespace {
+
+// Worker threads of the web server: a scrape finds one free beside several clients that connect
+// and send nothing, each of which holds a thread until its request times out.
+constexpr char kServerThreads[] = "8";
+// How long a client may take to send its request (and to take the answer): a scrape sends its
+// few lines at once, so a client still silent after this holds a thread for nothing.
+constexpr char kRequestTimeoutMs[] = "1000";
+// While the server stops, how often a connection is opened and closed at once to wake its
+// listening thread, which otherwise sees the stop request only when its 2-second poll ends.
+constexpr auto kWakePeriod = std::chrono::milliseconds(10);
 
 using prometheus::Family;
 using prometheus::Gauge;
@@ -107,11 +120,27 @@ struct GaugeFamily {
   }
 };
 
+// Opens a connection to `address` and closes it at once.
+void Knock(const MetricsAddress& address, int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in socketAddress{};
+  socketAddress.sin_family = AF_INET;
+  socketAddress.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address.host.c_str(), &socketAddress.sin_addr);
+  // A server listening on every address is reached on loopback.
+  if (socketAddress.sin_addr.s_addr == htonl(INADDR_ANY))
+    socketAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&socketAddress), sizeof socketAddress);
+  ::close(fd);
+}
+
 }  // namespace
 
 struct MetricsEndpoint::Gauges {
   std::shared_ptr<prometheus::Registry> registry = std::make_shared<prometheus::Registry>();
   std::unique_ptr<prometheus::Exposer> exposer;
+  MetricsAddress address;
   GaugeFamily present, rate, fails, drops, localRate, scanning;
 
   GaugeFamily Make(const char* name, const char* help) {
@@ -133,18 +162,34 @@ MetricsEndpoint::MetricsEndpoint() : gauges_(std::make_unique<Gauges>()) {
                       "1 while this program drives the adapters, 0 while another copy does");
 }
 
-MetricsEndpoint::~MetricsEndpoint() = default;
+MetricsEndpoint::~MetricsEndpoint() {
+  Gauges& g = *gauges_;
+  if (g.exposer == nullptr) return;
+  const int port = Port();
+  std::atomic<bool> stopped = false;
+  std::thread waker([&] {
+    while (!stopped) {
+      Knock(g.address, port);
+      std::this_thread::sleep_for(kWakePeriod);
+    }
+  });
+  g.exposer.reset();
+  stopped = true;
+  waker.join();
+}
 
 bool MetricsEndpoint::Start(const MetricsAddress& address, std::string& error) {
   try {
-    gauges_->exposer = std::make_unique<prometheus::Exposer>(std::vector<std::string>{
-        "listening_ports", MetricsAddressText(address), "num_threads", "2"});
+    gauges_->exposer = std::make_unique<prometheus::Exposer>(
+        std::vector<std::string>{"listening_ports", MetricsAddressText(address), "num_threads",
+                                 kServerThreads, "request_timeout_ms", kRequestTimeoutMs});
   } catch (const std::exception&) {
     error =
         "cannot serve the metrics at " + MetricsAddressText(address) + ": " + BindProblem(address);
     return false;
   }
   gauges_->exposer->RegisterCollectable(gauges_->registry);
+  gauges_->address = address;
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The metrics endpoint against the simulated network in virtual time, scraped over loopback:
 // the gauges carry the simulated devices' rates, fails and drops under their adapter, MAC and
 // database name; a device that goes away keeps only a presence of 0; a renamed device leaves no
-// series under its old name; handing the adapters over withdraws every device series.
+// series under its old name; handing the adapters over withdraws every device series. Clients
+// that connect and send nothing do not hold a scrape up.
 #include "metrics/metrics_endpoint.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
@@ -133,6 +135,21 @@ TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
     EXPECT_EQ(name.rfind("quillstream_device_", 0), std::string::npos) << name;
   EXPECT_EQ(series.count(local), 0u);
   EXPECT_EQ(series.at("quillstream_scanning"), 0);
+}
+
+// Any local process can open connections and send nothing; a scrape beside four of them is
+// answered at once, not after they time out (Prometheus gives up on a scrape after 10 s). The
+// guard is generous: answered means within seconds, not within the web server's old 30 s.
+TEST_F(MetricsEndpointTest, ClientsThatSendNothingDoNotHoldAScrapeUp) {
+  ASSERT_NO_FATAL_FAILURE(RunCycles(1));
+  std::vector<std::unique_ptr<test::SilentClient>> silent;
+  for (int i = 0; i < 4; ++i) {
+    silent.push_back(std::make_unique<test::SilentClient>(endpoint.Port()));
+    ASSERT_TRUE(silent.back()->Connected());
+  }
+  const std::string body = test::Scrape(endpoint.Port(), 8);
+  ASSERT_FALSE(body.empty()) << "no answer within 8 s beside four silent clients";
+  EXPECT_EQ(test::Series(body).at("quillstream_scanning"), 1);
 }
 
 TEST_F(MetricsEndpointTest, APortInUseIsRefusedWithTheReason) {
