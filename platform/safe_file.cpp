@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qs {
@@ -24,6 +25,17 @@ int MakeFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string PrivateFileProblem(const struct stat& info) {
+  if (info.st_uid != ::geteuid())
+    return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return std::string("other users have permissions on it (mode ") + mode + ")";
+  }
+  return {};
+}
 
 PrivateTemp CreatePrivateTemp(const std::string& name) {
   PrivateTemp temp;

@@ -4,10 +4,17 @@
 // reused; files are read without following a link; folders are created private (mode 0700).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
 namespace qs {
+
+// Why a file the programs keep private (it holds what only its user should read or change) cannot
+// be trusted: "" when it belongs to the user running the program and neither group nor others
+// have any permission on it; otherwise the reason, naming the owner or the mode.
+std::string PrivateFileProblem(const struct stat& info);
 
 // A new, empty file of mode 0600 beside `name`, called "<name>.XXXXXX" until PutInPlace.
 struct PrivateTemp {
