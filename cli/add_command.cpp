@@ -1,6 +1,8 @@
 // add NAME: the Add Device to Network dialog. The device password is read from standard input or
-// typed without echo. With --json one object tells whether the device was added, and its MAC.
+// typed without echo. It says which device was found: a new one, or one that was added or
+// verified before (which then carries NAME); with --json as one object.
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
 #include "platform/user_notice.h"
+#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
 
@@ -57,17 +60,37 @@ int RunAdd(const std::string& name) {
     CancelAddDevice(state);
     return kExitUsage;
   }
-  const bool added = AddCheckedDevice(&kAddDialog, state) != 0;
-  if (Options().json) {
-    const std::string stored = name.substr(0, kStoredNameMax);
-    const int position = added ? FindEntryByName(stored.c_str()) : 0;
-    PrintJsonLine(
-        {{"name", stored},
-         {"added", added},
-         {"mac", position > 0 ? nlohmann::json(MacText(Database().entries[position - 1].mac))
-                              : nlohmann::json()}});
+  // The devices already added or verified before, by MAC: the device found by its password may
+  // be one of them. (A device the scan merely listed has an entry too, under the name it was
+  // given, but it is not on the user's network yet.)
+  std::map<std::string, std::string> known;
+  for (int i = 0; i < Database().count && i < kEntryCapacity; ++i) {
+    const DeviceEntry& entry = Database().entries[i];
+    if (entry.verified != 0) known[MacText(entry.mac)] = FieldText(entry.name);
   }
-  return added ? kExitSuccess : kExitFailed;
+
+  const bool found = AddCheckedDevice(&kAddDialog, state) != 0;
+  const std::string stored = name.substr(0, kStoredNameMax);
+  const int position = found ? FindEntryByName(stored.c_str()) : 0;
+  const std::string mac = position > 0 ? MacText(Database().entries[position - 1].mac) : "";
+  const auto before = known.find(mac);
+  const bool alreadyKnown = before != known.end();
+  if (Options().json) {
+    nlohmann::json object = {{"name", stored},
+                             {"added", found && !alreadyKnown},
+                             {"outcome", !found         ? "notDetected"
+                                         : alreadyKnown ? "alreadyKnown"
+                                                        : "added"},
+                             {"mac", found ? nlohmann::json(mac) : nlohmann::json()}};
+    if (alreadyKnown) object["previousName"] = before->second;
+    PrintJsonLine(object);
+  } else if (alreadyKnown) {
+    std::printf("%s was already in the database as \"%s\"; it is now named \"%s\".\n", mac.c_str(),
+                before->second.c_str(), stored.c_str());
+  } else if (found) {
+    std::printf("added %s as \"%s\"\n", mac.c_str(), stored.c_str());
+  }
+  return found ? kExitSuccess : kExitFailed;
 }
 
 namespace {

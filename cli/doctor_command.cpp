@@ -129,15 +129,16 @@ nlohmann::json LocalDevicesJson(bool& anyFound) {
 }
 
 nlohmann::json LockJson() {
+  const std::string& folder = Options().dataFolder;
   int holder = 0;
   std::string error;
-  switch (ProbeInstanceLock(holder, error)) {
+  switch (ProbeInstanceLock(folder, holder, error)) {
     case LockState::Taken:
-      return {{"path", InstanceLockPath()}, {"state", "free"}, {"verdict", "free"}};
+      return {{"path", InstanceLockPath(folder)}, {"state", "free"}, {"verdict", "free"}};
     case LockState::HeldElsewhere: {
       std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
       nlohmann::json lock = {
-          {"path", InstanceLockPath()},
+          {"path", InstanceLockPath(folder)},
           {"state", "held"},
           {"verdict", "held by " + who},
           {"fix", "another copy is running; end it before scanning or changing the network"}};
@@ -147,8 +148,12 @@ nlohmann::json LockJson() {
     case LockState::Unavailable:
       break;
   }
-  return {
-      {"path", InstanceLockPath()}, {"state", "unavailable"}, {"verdict", "unavailable: " + error}};
+  return {{"path", InstanceLockPath(folder)},
+          {"state", "unavailable"},
+          {"verdict", "unavailable: " + error},
+          {"fix",
+           "no copy runs without the lock; remove what is in the way once no copy runs there, or "
+           "choose another data folder with --data-dir"}};
 }
 
 void PrintCheck(const char* title, const nlohmann::json& check) {
@@ -199,7 +204,8 @@ int RunDoctor() {
     }
     if (report["localDevices"].empty()) std::printf("  no adapter could be opened\n");
     if (!problem.empty()) std::printf("  %s\n", problem.c_str());
-    PrintCheck(("Single-instance lock " + InstanceLockPath()).c_str(), report["lock"]);
+    PrintCheck(("Single-instance lock " + InstanceLockPath(Options().dataFolder)).c_str(),
+               report["lock"]);
   }
   return anyFound ? kExitSuccess : kExitNoLocalDevice;
 }

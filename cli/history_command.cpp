@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,15 @@ nlohmann::json JsonRate(double rate) {
   return std::round(rate * 1e4) / 1e4;
 }
 
+// Whether the link history holds anything of the device, at any time and resolution.
+bool Recorded(const HistoryStore& store, const MacAddress& device) {
+  for (HistoryResolution resolution :
+       {HistoryResolution::kRaw, HistoryResolution::kFiveMinute, HistoryResolution::kHourly})
+    if (!store.DeviceRows(resolution, device, 0, std::numeric_limits<int64_t>::max()).empty())
+      return true;
+  return false;
+}
+
 enum class Form { Table, Csv, Json };
 
 void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points) {
@@ -118,9 +128,9 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
     const bool gap = point.samples == 0;
     if (form == Form::Json) {
       nlohmann::json object = {{"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", name}};
-      object["rate"] = gap ? nlohmann::json() : JsonRate(point.rate);
-      object["low"] = gap ? nlohmann::json() : JsonRate(point.low);
-      object["high"] = gap ? nlohmann::json() : JsonRate(point.high);
+      object["rateMbps"] = gap ? nlohmann::json() : JsonRate(point.rate);
+      object["lowestMbps"] = gap ? nlohmann::json() : JsonRate(point.low);
+      object["highestMbps"] = gap ? nlohmann::json() : JsonRate(point.high);
       object["fails"] = gap ? nlohmann::json() : nlohmann::json(point.fails);
       object["drops"] = gap ? nlohmann::json() : nlohmann::json(point.drops);
       object["samples"] = point.samples;
@@ -155,10 +165,10 @@ void PrintSummary(Form form, const HistorySummary& summary) {
                    {"availability", std::round(summary.availability * 10) / 10},
                    {"samples", summary.samples},
                    {"cycles", summary.cycles},
-                   {"medianRate", JsonRate(summary.medianRate)},
-                   {"p5Rate", JsonRate(summary.p5Rate)},
+                   {"medianRateMbps", JsonRate(summary.medianRate)},
+                   {"p5RateMbps", JsonRate(summary.p5Rate)},
                    {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
-                   {"worstHourRate", hour ? JsonRate(summary.worstHourRate) : nullptr}});
+                   {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}});
   } else if (form == Form::Csv) {
     std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(name).c_str(), availability,
                 summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
@@ -189,6 +199,10 @@ int RunHistory(const HistoryRequest& request) {
                  option, text->c_str());
     return kExitUsage;
   }
+  if (request.csv && Options().json) {
+    std::fprintf(stderr, "quillstream-cli: --csv and --json cannot be used together.\n");
+    return kExitUsage;
+  }
   if (since >= until) {
     std::fprintf(stderr, "quillstream-cli: --since must come before --until.\n");
     return kExitUsage;
@@ -198,12 +212,15 @@ int RunHistory(const HistoryRequest& request) {
   const bool byMac = oneDevice && ParseMacText(request.device, device.data());
   int code = PrepareDataFolder(false);
   if (code >= 0) return code;
+  // A data folder that does not exist yet is not created: nothing was recorded in it.
+  const std::string history = Options().dataFolder + "/" + kHistoryFileName;
   HistoryStore store;
-  const HistoryProblem problem = store.Open(kHistoryFileName, HistoryStore::Access::ReadOnly);
+  const HistoryProblem problem = store.Open(history, HistoryStore::Access::ReadOnly);
   if (problem == HistoryProblem::Missing) {
     std::fprintf(stderr,
-                 "quillstream-cli: no link history has been recorded in this folder; record it "
-                 "with monitor --history.\n");
+                 "quillstream-cli: no link history has been recorded in %s; record it with "
+                 "monitor --history.\n",
+                 Options().dataFolder.c_str());
     return kExitFailed;
   }
   if (problem != HistoryProblem::None) {
@@ -225,12 +242,19 @@ int RunHistory(const HistoryRequest& request) {
     device = MacAt(Database().entries[position - 1].mac);
   }
 
+  if (byMac && FindEntryByMac(device.data()) == 0 && !Recorded(store, device)) {
+    std::fprintf(stderr,
+                 "quillstream-cli: %s is neither in the database nor in the link history.\n",
+                 MacText(device.data()).c_str());
+    return kExitFailed;
+  }
+
   const Form form = Options().json ? Form::Json : (request.csv ? Form::Csv : Form::Table);
   if (request.summary) {
     if (form == Form::Csv)
       std::printf(
-          "mac,name,availability,samples,cycles,median_rate,p5_rate,worst_hour,"
-          "worst_hour_rate\n");
+          "mac,name,availability,samples,cycles,medianRateMbps,p5RateMbps,worstHour,"
+          "worstHourRateMbps\n");
     if (form == Form::Table)
       std::printf("%-17s  %-31s  %8s  %8s  %8s  %s\n", "MAC address", "Name", "Present", "Median",
                   "P5", "Worst hour");
@@ -238,7 +262,8 @@ int RunHistory(const HistoryRequest& request) {
       if (!oneDevice || summary.device == device) PrintSummary(form, summary);
     return kExitSuccess;
   }
-  if (form == Form::Csv) std::printf("time,mac,name,rate,low,high,fails,drops,samples\n");
+  if (form == Form::Csv)
+    std::printf("time,mac,name,rateMbps,lowestMbps,highestMbps,fails,drops,samples\n");
   if (form == Form::Table)
     std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s\n", "Time", "Mbps", "Low", "High", "Fails",
                 "Drops", "Cycles");

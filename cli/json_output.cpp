@@ -27,7 +27,8 @@ bool OpenJsonChannel() {
   return true;
 }
 
-void PrintJsonLine(const nlohmann::json& object) {
+void PrintJsonLine(nlohmann::json object) {
+  object["schema"] = kJsonSchema;
   std::FILE* out = g_channel != nullptr ? g_channel : stdout;
   const std::string text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fprintf(out, "%s\n", text.c_str());

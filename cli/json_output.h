@@ -11,8 +11,13 @@ namespace qs::cli {
 // False when the descriptors cannot be duplicated (the caller ends the run).
 bool OpenJsonChannel();
 
-// Writes one JSON object on one line of the channel (standard output when it was not opened) and
-// flushes it. Texts that are not UTF-8 are written with replacement characters.
-void PrintJsonLine(const nlohmann::json& object);
+// The version of the JSON vocabulary, in every object as "schema". It goes up when a field is
+// renamed, removed or changes its type; new fields do not change it.
+constexpr int kJsonSchema = 2;
+
+// Writes one JSON object, with its "schema" field, on one line of the channel (standard output
+// when it was not opened) and flushes it. Texts that are not UTF-8 are written with replacement
+// characters.
+void PrintJsonLine(nlohmann::json object);
 
 }  // namespace qs::cli

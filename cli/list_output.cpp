@@ -133,7 +133,7 @@ nlohmann::json MainPageJson() {
   return {{"time", static_cast<int64_t>(std::time(nullptr))},
           {"connected", SelectedAdapter().localPresent != 0},
           {"localDevices", local},
-          {"autoscan", Profile().autoScan != 0},
+          {"autoScan", Profile().autoScan != 0},
           {"privateNetwork", FieldText(table.networkName) != "HomePlug"},
           {"deviceCount", table.presentCount},
           {"devices", devices}};

@@ -1,6 +1,7 @@
 // monitor: the scan cycle keeps running; the Main page is printed after every cycle until the
 // cycle count is reached or Ctrl-C stops it. On a terminal each cycle redraws the page in place;
-// piped, or as JSON, the pages follow one another. The database is saved on the way out. With
+// piped, or as JSON, the pages follow one another, each line with its time and cycle. The database
+// is saved on the way out. With
 // --history every cycle is also recorded in the link history; with --metrics the measurements of
 // every cycle are served to Prometheus; with --yield the adapters are handed to a copy that asks
 // for them.
@@ -57,12 +58,15 @@ int RunMonitor(const MonitorOptions& options) {
     session.AllowYielding([&metrics](bool away) {
       if (away && metrics) metrics->Withdraw();
     });
-  const int code =
-      session.Open(true, [&] { return metrics == nullptr || StartMetrics(*metrics, address); });
+  const bool inPlace = !Options().json && MonitorScreen::Usable();
+  const int code = session.Open(true, [&] {
+    if (metrics != nullptr && !StartMetrics(*metrics, address)) return false;
+    if (inPlace) MonitorScreen::ShowStarting();
+    return true;
+  });
   if (code >= 0) return code;
   // Monitoring is a request to keep scanning, whatever the profile's autoscan switch says.
   SetScanningEnabled(1);
-  const bool inPlace = !Options().json && MonitorScreen::Usable();
   MonitorScreen screen;
   for (int cycle = 1;; ++cycle) {
     if (metrics) metrics->Publish();
@@ -73,13 +77,12 @@ int RunMonitor(const MonitorOptions& options) {
     } else if (inPlace) {
       screen.Draw(cycle);
     } else {
-      if (cycle > 1) std::printf("\n");
-      PrintMainPage(true);
+      PrintLoggedPage(cycle);
     }
     if (options.cycles > 0 && cycle >= options.cycles) break;
     if (!session.RunUntilCycleEnd()) break;
   }
-  return session.LostLocalDevice() ? kExitNoLocalDevice : kExitSuccess;
+  return session.EndCode() >= 0 ? session.EndCode() : kExitSuccess;
 }
 
 namespace {

@@ -33,6 +33,11 @@ bool MonitorScreen::Usable() {
          std::strcmp(term, "dumb") != 0;
 }
 
+void MonitorScreen::ShowStarting() {
+  std::printf("%sThe first scan cycle is running; Ctrl-C stops.\n", kRedraw);
+  std::fflush(stdout);
+}
+
 void MonitorScreen::Draw(int cycle) {
   const ExtraColumn change{"Change", [this](const DeviceRow& row) {
                              if (!drawn_) return std::string();
@@ -55,6 +60,17 @@ void MonitorScreen::Draw(int cycle) {
   for (const DeviceRow& row : DeviceList().rows)
     previousRates_[row.cells[kMacCell]] = CurrentRate(row);
   drawn_ = true;
+}
+
+void PrintLoggedPage(int cycle) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  for (const std::string& line : MainPageLines(true))
+    std::printf("%s cycle %d  %s\n", stamp, cycle, line.c_str());
+  std::fflush(stdout);
 }
 
 std::string RateChangeText(bool listedBefore, double before, double now) {

@@ -88,7 +88,7 @@ int RunProfile(const ProfileChanges& changes) {
                    {"productName", FieldText(profile.productName)},
                    {"diagnosticsLevel", profile.diagnosticsLevel},
                    {"scanPeriod", profile.scanPeriod},
-                   {"autoScan", profile.autoScan}});
+                   {"autoScan", profile.autoScan != 0}});
   } else {
     std::printf("%s: %s, diagnostics level %d, scan period %d, autoscan %s\n", path.c_str(),
                 FieldText(profile.productName).c_str(), profile.diagnosticsLevel,
@@ -126,7 +126,7 @@ std::function<int()> DeclareProfile(CommandOptions& options) {
   options.Option("--twelve-hour-clock", changes->twelveHourClock,
                  "1 shows times as 02:35 PM, 0 as 14:35", "0|1", IntRange{0, 1});
   options.Option("--quality-style", changes->qualityStyle,
-                 "Link quality grade style, 1 to 5 (see the man page)", "N", IntRange{0, 32767});
+                 "Link quality grade style, 0 to 6 (see the man page)", "N", IntRange{0, 6});
   options.Option("--icon-size", changes->iconSize,
                  "Device icon size in dialog units; 0 shows no icons and a grid", "N",
                  IntRange{0, 32767});

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--data-dir", options.dataDir,
                  "Keep the database and read the profile files in DIR (created when missing); "
-                 "default: the current folder")
+                 "default: $QS_DATA_DIR, else $XDG_DATA_HOME/quillstream "
+                 "(~/.local/share/quillstream), with simulated/ below it for --simulate")
       ->type_name("DIR");
   app.add_option("--capture", options.capturePath,
                  "Write every frame sent and received to FILE (pcap, for Wireshark); keys are "

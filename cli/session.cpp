@@ -40,6 +40,11 @@ void OnInterrupt(int) {
   g_interrupted = 1;
 }
 
+// The exit code after Ctrl-C or SIGTERM: 0 where an interrupt is the way to end, else 1.
+int InterruptCode(bool interruptIsSuccess) {
+  return interruptIsSuccess ? kExitSuccess : kExitFailed;
+}
+
 // Prints a start-up failure as "quillstream-cli: ..."; the exit code for it, or -1 when none.
 int Failed(const std::string& error) {
   if (error.empty()) return -1;
@@ -62,8 +67,9 @@ int PrepareDataFolder(bool writes) {
 }
 
 int TakeLock() {
-  const LockOutcome lock = TakeSingleInstanceLock();
+  const LockOutcome lock = TakeSingleInstanceLock(Options().dataFolder);
   if (lock.state == LockState::Taken) return -1;
+  if (lock.state == LockState::Unavailable) return Failed(lock.detail);
   if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
   return kExitFailed;
 }
@@ -101,7 +107,7 @@ int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& 
   int code = PrepareDataFolder(true);
   if (code < 0 && yielding_) {
     CatchInterrupts();
-    if (!WaitForLock(true)) return interruptIsSuccess ? kExitSuccess : kExitFailed;
+    if (!WaitForLock(true)) return endCode_ >= 0 ? endCode_ : InterruptCode(interruptIsSuccess);
     OfferAdapters();
   } else if (code < 0) {
     code = TakeLock();
@@ -116,7 +122,7 @@ int MainPageSession::Open(bool interruptIsSuccess, const std::function<bool()>& 
   if (!RunUntilCycleEnd()) {
     Close();
     std::fprintf(stderr, "quillstream-cli: stopped; the database was saved.\n");
-    return interruptIsSuccess ? kExitSuccess : kExitFailed;
+    return InterruptCode(interruptIsSuccess);
   }
   return -1;
 }
@@ -168,7 +174,13 @@ void MainPageSession::AllowYielding(std::function<void(bool away)> onHandOver) {
 bool MainPageSession::WaitForLock(bool tell) {
   for (;;) {
     int holder = 0;
-    if (TryInstanceLock(holder) == LockState::Taken) return true;
+    std::string error;
+    const LockState state = TakeInstanceLock(Options().dataFolder, holder, error);
+    if (state == LockState::Taken) return true;
+    if (state == LockState::Unavailable) {
+      endCode_ = Failed(LockRefusal(error));
+      return false;
+    }
     if (tell) {
       const std::string who = holder > 0 ? "process " + std::to_string(holder) : "another copy";
       std::fprintf(stderr, "quillstream-cli: %s has the adapters; waiting until it ends.\n",
@@ -182,7 +194,7 @@ bool MainPageSession::WaitForLock(bool tell) {
 
 void MainPageSession::OfferAdapters() {
   std::string error;
-  if (!listener_.Listen(error))
+  if (!listener_.Listen(Options().dataFolder, error))
     std::fprintf(stderr,
                  "quillstream-cli: cannot offer the adapters to other copies (%s); they will be "
                  "refused while this one runs.\n",
@@ -207,8 +219,10 @@ bool MainPageSession::HandOver() {
   OfferAdapters();
   Load();
   open_ = Start();
-  lostLocalDevice_ = !open_;
-  if (!open_) return false;
+  if (!open_) {
+    endCode_ = kExitNoLocalDevice;
+    return false;
+  }
   std::fprintf(stderr, "quillstream-cli: the adapters are back; monitoring goes on.\n");
   if (onHandOver_) onHandOver_(false);
   return true;

@@ -28,7 +28,8 @@ GlobalOptions& Options();
 // when `writes` is set, and loads the branding profile. An exit code on failure, else -1.
 int PrepareDataFolder(bool writes);
 
-// Takes the single-instance lock; an exit code when another copy runs, else -1.
+// Takes the single-instance lock of the data folder; an exit code when another copy runs (1) or
+// the lock file cannot be used (2), else -1.
 int TakeLock();
 
 // Installs the adapter backend the options ask for; an exit code on failure, else -1.
@@ -75,9 +76,10 @@ class MainPageSession {
   // again, takes it back, reloads the database and goes on. `onHandOver` hears true when the
   // adapters were handed over and false when they are back.
   void AllowYielding(std::function<void(bool away)> onHandOver);
-  // Whether no local device answered when the session came back after a hand-over (the user has
-  // been told); RunUntilCycleEnd then returned false.
-  bool LostLocalDevice() const { return lostLocalDevice_; }
+  // The exit code when RunUntilCycleEnd returned false for another reason than an interrupt (the
+  // user has been told): 3 when no local device answered after a hand-over, 2 when the lock file
+  // became unusable while the session waited for it; else -1.
+  int EndCode() const { return endCode_; }
 
  private:
   // The Main page's start: vendor list, quality table, device list and database.
@@ -86,7 +88,8 @@ class MainPageSession {
   // Returns whether a local device answered; when none did the user has been told.
   bool Start();
   // Takes the lock, waiting while another copy holds it (saying so once when `tell` is set).
-  // False when interrupted while waiting.
+  // False when interrupted while waiting, or when the lock file cannot be used (EndCode, after
+  // the refusal).
   bool WaitForLock(bool tell);
   // Offers the adapters to other copies; a failure is told and the session goes on without.
   void OfferAdapters();
@@ -98,7 +101,7 @@ class MainPageSession {
   bool recordHistory_ = false;
   std::unique_ptr<HistoryRecorder> recorder_;  // while the page is open, when recording
   bool yielding_ = false;
-  bool lostLocalDevice_ = false;
+  int endCode_ = -1;
   std::function<void(bool)> onHandOver_;
   HandOverListener listener_;
   bool started_ = false;

@@ -1,7 +1,7 @@
 // quillstream: the desktop utility. A property sheet with the Main, Privacy and About pages over
 // the engine, which runs on a thread of its own; on real adapters through libpcap or on the
 // simulated powerline network. Ends with code 0, also when another copy is running (after saying
-// so); 2 for a usage error or a data folder or backend that cannot be used.
+// so); 2 for a usage error, or a data folder, single-instance lock or backend that cannot be used.
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QMessageBox>
@@ -49,7 +49,8 @@ class CommandLine {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cli_.add_option("--data-dir", options.dataDir,
                     "Keep the database and read the profile files in DIR (created when missing); "
-                    "default: the current folder")
+                    "default: $QS_DATA_DIR, else $XDG_DATA_HOME/quillstream "
+                    "(~/.local/share/quillstream), with simulated/ below it for --simulate")
         ->type_name("DIR");
   }
 
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
   qs::NoticePresenter presenter;
   qs::QtNotice notice(presenter);
   qs::SetUserNotice(&notice);
-  const qs::LockOutcome lock = qs::TakeSingleInstanceLock();
+  const qs::LockOutcome lock = qs::TakeSingleInstanceLock(options.dataFolder);
+  if (lock.state == qs::LockState::Unavailable) return Refuse(lock.detail);
   if (lock.state == qs::LockState::HeldElsewhere) {
     if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
     return 0;

@@ -12,6 +12,7 @@
 #include "adapter/pcap_link.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
+#include "frontend/user_paths.h"
 #include "platform/lock_hand_over.h"
 #include "platform/safe_file.h"
 #include "platform/user_notice.h"
@@ -45,27 +46,29 @@ bool FolderWritable(std::string& error) {
 
 }  // namespace
 
-std::string PrepareDataFolder(const StartupOptions& options, bool writes) {
-  const std::string& dir = options.dataDir;
-  if (!dir.empty()) {
-    // Missing folders are made private from the start (mode 0700), parents included.
-    std::string error;
-    if (!CreatePrivateFolders(dir, error)) return "cannot create the data folder " + error;
-    if (::chdir(dir.c_str()) != 0)
-      return "cannot use the data folder " + dir + ": " + std::strerror(errno);
-  }
+std::string PrepareDataFolder(StartupOptions& options, bool writes) {
+  const std::string& dir = options.dataFolder = ChosenDataFolder(options);
+  if (dir.empty())
+    return "no data folder: neither $HOME nor the user database names a home folder.\nChoose a "
+           "folder with --data-dir.";
+  std::error_code missing;
+  if (!writes && !std::filesystem::is_directory(dir, missing)) return {};
+  // Missing folders are made private from the start (mode 0700), parents included.
   std::string error;
-  if ((writes || !dir.empty()) && !FolderWritable(error)) {
-    std::error_code ignored;
-    const std::string shown = dir.empty() ? std::filesystem::current_path(ignored).string() : dir;
-    return "cannot write in the data folder " + shown + ": " + error +
+  if (writes && !CreatePrivateFolders(dir, error)) return "cannot create the data folder " + error;
+  if (::chdir(dir.c_str()) != 0)
+    return "cannot use the data folder " + dir + ": " + std::strerror(errno);
+  if (writes && !FolderWritable(error))
+    return "cannot write in the data folder " + dir + ": " + error +
            "\nChoose a folder you can write with --data-dir.";
-  }
   return {};
 }
 
 void LoadProfile(const StartupOptions& options) {
-  LoadBrandingProfile();
+  // By its full name: a command that only reads may stand outside a folder that does not exist
+  // yet, and must not read a profile from wherever it was started.
+  LoadBrandingProfile(options.dataFolder.empty() ? std::string(kProfileFileName)
+                                                 : options.dataFolder + "/" + kProfileFileName);
   // The device list starts sorted by its first sort column, ascending; autoScan sets the gate.
   Database().sortAscending = 1;
   Database().sortColumn = 1;
@@ -73,28 +76,29 @@ void LoadProfile(const StartupOptions& options) {
   if (options.scanPeriod > 0) Profile().scanPeriod = options.scanPeriod;
 }
 
-LockState TryInstanceLock(int& holder) {
-  std::string error;
-  const LockState state = TakeInstanceLock(holder, error);
-  if (state != LockState::Unavailable) return state;
-  std::fprintf(stderr, "%s: no single-instance lock (%s); going on without.\n",
-               program_invocation_short_name, error.c_str());
-  return LockState::Taken;
+std::string LockRefusal(const std::string& error) {
+  return "cannot take the single-instance lock: " + error +
+         ".\nNo copy runs without it: remove what is in the way once no copy runs there, or "
+         "choose another data folder with --data-dir.";
 }
 
-LockOutcome TakeSingleInstanceLock() {
+LockOutcome TakeSingleInstanceLock(const std::string& folder) {
   int holder = 0;
-  LockState state = TryInstanceLock(holder);
-  if (state == LockState::HeldElsewhere && AskHolderToStepAside(holder, kHandOverWaitMs, [&] {
-        return TryInstanceLock(holder) == LockState::Taken;
+  std::string error;
+  LockState state = TakeInstanceLock(folder, holder, error);
+  if (state == LockState::HeldElsewhere &&
+      AskHolderToStepAside(folder, holder, kHandOverWaitMs, [&] {
+        state = TakeInstanceLock(folder, holder, error);
+        return state == LockState::Taken;
       }))
     state = LockState::Taken;
   if (state == LockState::Taken) return {state, {}};
+  if (state == LockState::Unavailable) return {state, LockRefusal(error)};
   const std::string text =
       FieldText(Profile().productName) + " is already running.\nOnly one copy can run at a time.";
   Notice().MessageBox(nullptr, text.c_str(), "Attention!", NoticeIcon::Error, NoticeButtons::Ok);
   if (holder <= 0) return {state, {}};
-  return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath()};
+  return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath(folder)};
 }
 
 std::string InstallBackend(const StartupOptions& options) {
@@ -103,7 +107,9 @@ std::string InstallBackend(const StartupOptions& options) {
     SimConfig config;
     std::string error;
     if (!LoadSimConfig(options.simulateArgument, config, error)) return "--simulate: " + error;
-    backend = std::make_unique<SimBackend>(std::make_shared<SimNetwork>(config));
+    auto network = std::make_shared<SimNetwork>(config);
+    network->SetLogLimit(0);  // nothing in the programs reads the frame logs
+    backend = std::make_unique<SimBackend>(std::move(network));
   } else {
     backend = std::make_unique<PcapBackend>(options.interfaces);
   }

@@ -2,20 +2,21 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <prometheus/collectable.h>
 #include <prometheus/exposer.h>
-#include <prometheus/family.h>
-#include <prometheus/gauge.h>
-#include <prometheus/registry.h>
+#include <prometheus/labels.h>
+#include <prometheus/metric_family.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <map>
-#include <set>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,10 +40,7 @@ constexpr char kRequestTimeoutMs[] = "1000";
 // listening thread, which otherwise sees the stop request only when its 2-second poll ends.
 constexpr auto kWakePeriod = std::chrono::milliseconds(10);
 
-using prometheus::Family;
-using prometheus::Gauge;
 using prometheus::Labels;
-using Values = std::map<Labels, double>;
 
 // Label values are UTF-8. Stored names are 8-bit text: one that is valid UTF-8 is kept, any
 // other is read as Latin-1, as the window reads it.
@@ -103,22 +101,65 @@ std::string BindProblem(const MetricsAddress& address) {
   return result == 0 ? "the web server did not start" : std::strerror(error);
 }
 
-// One gauge family and the series it shows now.
-struct GaugeFamily {
-  Family<Gauge>* family = nullptr;
-  std::set<Labels> shown;
+// Mbps as the engine measures it, in bytes per second: Prometheus's base unit of information is
+// the byte (its linter refuses "bits").
+double BytesPerSecond(double mbps) {
+  return mbps * 1e6 / 8;
+}
 
-  // Shows exactly `values`: series not among them are removed.
-  void Show(const Values& values) {
-    for (const Labels& labels : shown)
-      if (values.count(labels) == 0) family->Remove(&family->Add(labels));
-    shown.clear();
-    for (const auto& [labels, value] : values) {
-      family->Add(labels).Set(value);
-      shown.insert(labels);
-    }
+prometheus::ClientMetric Sample(Labels labels, prometheus::MetricType type, double value) {
+  prometheus::ClientMetric sample;
+  for (auto& [name, text] : labels) sample.label.push_back({name, text});
+  if (type == prometheus::MetricType::Counter)
+    sample.counter.value = value;
+  else
+    sample.gauge.value = value;
+  return sample;
+}
+
+// What one scrape serves: the families of the last publish, copied whole under a lock, so a
+// scrape never sees half of a cycle and never touches the engine state.
+class Snapshot : public prometheus::Collectable {
+ public:
+  std::vector<prometheus::MetricFamily> Collect() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return families_;
   }
+  void Replace(std::vector<prometheus::MetricFamily> families) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    families_ = std::move(families);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<prometheus::MetricFamily> families_;
 };
+
+// The families being built for one publish, in the order they are served.
+class Families {
+ public:
+  void Add(const char* name, const char* help, prometheus::MetricType type, const Labels& labels,
+           double value) {
+    auto found = std::find_if(families_.begin(), families_.end(),
+                              [name](const auto& family) { return family.name == name; });
+    if (found == families_.end()) {
+      families_.push_back({name, help, type, {}});
+      found = families_.end() - 1;
+    }
+    found->metric.push_back(Sample(labels, type, value));
+  }
+  std::vector<prometheus::MetricFamily> Take() { return std::move(families_); }
+
+ private:
+  std::vector<prometheus::MetricFamily> families_;
+};
+
+constexpr auto kGauge = prometheus::MetricType::Gauge;
+constexpr auto kCounter = prometheus::MetricType::Counter;
+
+constexpr const char* kScanning = "quillstream_scanning";
+constexpr const char* kScanningHelp =
+    "1 while this program drives the adapters, 0 while it has handed them to another copy";
 
 // Opens a connection to `address` and closes it at once.
 void Knock(const MetricsAddress& address, int port) {
@@ -137,50 +178,35 @@ void Knock(const MetricsAddress& address, int port) {
 
 }  // namespace
 
-struct MetricsEndpoint::Gauges {
-  std::shared_ptr<prometheus::Registry> registry = std::make_shared<prometheus::Registry>();
+struct MetricsEndpoint::Server {
+  std::shared_ptr<Snapshot> snapshot = std::make_shared<Snapshot>();
   std::unique_ptr<prometheus::Exposer> exposer;
   MetricsAddress address;
-  GaugeFamily present, rate, fails, drops, localRate, scanning;
-
-  GaugeFamily Make(const char* name, const char* help) {
-    return {&prometheus::BuildGauge().Name(name).Help(help).Register(*registry), {}};
-  }
 };
 
-MetricsEndpoint::MetricsEndpoint() : gauges_(std::make_unique<Gauges>()) {
-  Gauges& g = *gauges_;
-  g.present = g.Make("quillstream_device_present",
-                     "1 when the powerline device answered in the last scan cycle, else 0");
-  g.rate = g.Make("quillstream_device_rate_mbps",
-                  "Data rate of the link to the powerline device, in Mbps");
-  g.fails = g.Make("quillstream_device_fails", "Failed transmissions the device reported");
-  g.drops = g.Make("quillstream_device_drops", "Dropped frames the device reported");
-  g.localRate = g.Make("quillstream_local_average_rate_mbps",
-                       "Average data rate of the local device over its links, in Mbps");
-  g.scanning = g.Make("quillstream_scanning",
-                      "1 while this program drives the adapters, 0 while another copy does");
+MetricsEndpoint::MetricsEndpoint() : server_(std::make_unique<Server>()) {
+  Withdraw();
 }
 
 MetricsEndpoint::~MetricsEndpoint() {
-  Gauges& g = *gauges_;
-  if (g.exposer == nullptr) return;
+  Server& server = *server_;
+  if (server.exposer == nullptr) return;
   const int port = Port();
   std::atomic<bool> stopped = false;
   std::thread waker([&] {
     while (!stopped) {
-      Knock(g.address, port);
+      Knock(server.address, port);
       std::this_thread::sleep_for(kWakePeriod);
     }
   });
-  g.exposer.reset();
+  server.exposer.reset();
   stopped = true;
   waker.join();
 }
 
 bool MetricsEndpoint::Start(const MetricsAddress& address, std::string& error) {
   try {
-    gauges_->exposer = std::make_unique<prometheus::Exposer>(
+    server_->exposer = std::make_unique<prometheus::Exposer>(
         std::vector<std::string>{"listening_ports", MetricsAddressText(address), "num_threads",
                                  kServerThreads, "request_timeout_ms", kRequestTimeoutMs});
   } catch (const std::exception&) {
@@ -188,68 +214,98 @@ bool MetricsEndpoint::Start(const MetricsAddress& address, std::string& error) {
         "cannot serve the metrics at " + MetricsAddressText(address) + ": " + BindProblem(address);
     return false;
   }
-  gauges_->exposer->RegisterCollectable(gauges_->registry);
-  gauges_->address = address;
+  server_->exposer->RegisterCollectable(server_->snapshot);
+  server_->address = address;
   return true;
 }
 
 int MetricsEndpoint::Port() const {
-  if (gauges_->exposer == nullptr) return 0;
-  const std::vector<int> ports = gauges_->exposer->GetListeningPorts();
+  if (server_->exposer == nullptr) return 0;
+  const std::vector<int> ports = server_->exposer->GetListeningPorts();
   return ports.empty() ? 0 : ports.front();
 }
 
 void MetricsEndpoint::Publish() {
   const EngineState& engine = Engine();
+  Families families;
+  // Every interface seen since the start keeps its series; one whose adapter has gone reads 0.
+  std::map<std::string, bool> localUp;
+  for (const std::string& name : adaptersSeen_) localUp[name] = false;
+  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
+    const DeviceTable& table = engine.tables[i];
+    localUp[LabelText(engine.adapters[i].name)] =
+        table.localPresent != 0 && MacIsSet(table.localMac);
+  }
+  for (const auto& [adapter, up] : localUp) {
+    adaptersSeen_.insert(adapter);
+    families.Add("quillstream_local_device_up",
+                 "1 when the local powerline device behind the interface answered in the last "
+                 "scan cycle, 0 when it did not or the interface has gone",
+                 kGauge, {{"adapter", adapter}}, up ? 1 : 0);
+  }
+
   const int selected = engine.selectedAdapter;
-  if (selected < 0 || selected >= kMaxAdapters) {
-    Withdraw();
-    return;
-  }
-  const DeviceTable& table = engine.tables[selected];
-  const std::string adapter =
-      selected < engine.adapterCount ? LabelText(engine.adapters[selected].name) : "";
-  auto labelsOf = [&adapter](const uint8_t* mac) {
-    return Labels{{"adapter", adapter}, {"mac", MacText(mac)}, {"name", DeviceName(mac)}};
-  };
+  if (selected >= 0 && selected < engine.adapterCount && selected < kMaxAdapters) {
+    const DeviceTable& table = engine.tables[selected];
+    const std::string adapter = LabelText(engine.adapters[selected].name);
+    auto labelsOf = [&adapter](const uint8_t* mac) {
+      return Labels{{"adapter", adapter}, {"mac", MacText(mac)}, {"name", DeviceName(mac)}};
+    };
+    const bool localPresent = table.localPresent != 0 && MacIsSet(table.localMac);
+    auto isLocal = [&](const uint8_t* mac) {
+      return localPresent && std::memcmp(mac, table.localMac, 6) == 0;
+    };
 
-  Values present, rate, fails, drops, localRate;
-  for (const RemoteDevice& device : table.devices) {
-    if (!MacIsSet(device.mac)) continue;
-    const Labels labels = labelsOf(device.mac);
-    present[labels] = device.present != 0 ? 1 : 0;
-    if (device.present == 0) continue;
-    if (device.stats.current != 0) rate[labels] = device.stats.current;
-    fails[labels] = device.stats.fails;
-    drops[labels] = device.stats.drops;
+    // Remote devices only: the table's, then those the database knows that the table does not
+    // hold, which are absent.
+    std::map<Labels, const RemoteDevice*> remotes;
+    for (const RemoteDevice& device : table.devices)
+      if (MacIsSet(device.mac) && !isLocal(device.mac)) remotes[labelsOf(device.mac)] = &device;
+    const DeviceDatabase& database = Database();
+    for (int i = 0; i < database.count && i < kEntryCapacity; ++i) {
+      const DeviceEntry& entry = database.entries[i];
+      if (MacIsSet(entry.mac) && !isLocal(entry.mac)) remotes.emplace(labelsOf(entry.mac), nullptr);
+    }
+    for (const auto& [labels, device] : remotes) {
+      const bool present = device != nullptr && device->present != 0;
+      families.Add("quillstream_device_present",
+                   "1 when the remote powerline device answered in the last scan cycle, else 0",
+                   kGauge, labels, present ? 1 : 0);
+    }
+    for (const auto& [labels, device] : remotes) {
+      if (device == nullptr || device->present == 0 || device->stats.current == 0) continue;
+      families.Add("quillstream_device_rate_bytes_per_second",
+                   "Data rate of the powerline link to the remote device, in bytes per second",
+                   kGauge, labels, BytesPerSecond(device->stats.current));
+    }
+    for (const auto& [labels, device] : remotes) {
+      if (device == nullptr || device->present == 0) continue;
+      families.Add("quillstream_device_fails_total",
+                   "Failed transmissions on the link, as the local device counts them (starts "
+                   "again from 0 when the device restarts)",
+                   kCounter, labels, device->stats.fails);
+    }
+    for (const auto& [labels, device] : remotes) {
+      if (device == nullptr || device->present == 0) continue;
+      families.Add("quillstream_device_drops_total",
+                   "Dropped frames on the link, as the local device counts them (starts again "
+                   "from 0 when the device restarts)",
+                   kCounter, labels, device->stats.drops);
+    }
+    if (localPresent)
+      families.Add("quillstream_local_average_rate_bytes_per_second",
+                   "Average data rate of the local powerline device over its links, in bytes per "
+                   "second",
+                   kGauge, labelsOf(table.localMac), BytesPerSecond(table.localStats.current));
   }
-  const bool localPresent = table.localPresent != 0 && MacIsSet(table.localMac);
-  if (localPresent) {
-    const Labels labels = labelsOf(table.localMac);
-    present[labels] = 1;
-    localRate[labels] = table.localStats.current;
-  }
-  // Devices the database knows that the table does not hold are absent.
-  const DeviceDatabase& database = Database();
-  for (int i = 0; i < database.count && i < kEntryCapacity; ++i) {
-    const DeviceEntry& entry = database.entries[i];
-    if (MacIsSet(entry.mac)) present.emplace(labelsOf(entry.mac), 0);
-  }
-
-  Gauges& g = *gauges_;
-  g.present.Show(present);
-  g.rate.Show(rate);
-  g.fails.Show(fails);
-  g.drops.Show(drops);
-  g.localRate.Show(localRate);
-  g.scanning.Show({{Labels{}, 1}});
+  families.Add(kScanning, kScanningHelp, kGauge, {}, 1);
+  server_->snapshot->Replace(families.Take());
 }
 
 void MetricsEndpoint::Withdraw() {
-  Gauges& g = *gauges_;
-  for (GaugeFamily* family : {&g.present, &g.rate, &g.fails, &g.drops, &g.localRate})
-    family->Show({});
-  g.scanning.Show({{Labels{}, 0}});
+  Families families;
+  families.Add(kScanning, kScanningHelp, kGauge, {}, 0);
+  server_->snapshot->Replace(families.Take());
 }
 
 }  // namespace qs

@@ -2,17 +2,19 @@
 // measured in the last completed scan cycle as Prometheus text at /metrics. The engine thread
 // publishes after every cycle; a scrape never touches the engine state.
 //
-// Gauges, labelled adapter (interface name), mac and name (the device database's name, empty
-// when the device has no entry):
-//   quillstream_device_present         1 or 0 for every device of the scanned table or database
-//   quillstream_device_rate_mbps       rate of each present device whose rate is known
-//   quillstream_device_fails           fails of each present device
-//   quillstream_device_drops           drops of each present device
-//   quillstream_local_average_rate_mbps  the local device's average rate over the network
+// The series, in base units (README "Metrics" lists them with PromQL examples):
+//   quillstream_local_device_up{adapter}   1 or 0 for every interface seen since the start
+// labelled adapter (interface name), mac and name (the device database's name, empty when the
+// device has no entry), remote devices only:
+//   quillstream_device_present                   1 or 0 for every device of the table or database
+//   quillstream_device_rate_bytes_per_second      rate of each present device whose rate is known
+//   quillstream_device_fails_total, _drops_total counters of each present device
+//   quillstream_local_average_rate_bytes_per_second  the local device's average over its links
 // and quillstream_scanning, 1 while this program drives the adapters.
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "metrics/metrics_address.h"
@@ -36,13 +38,14 @@ class MetricsEndpoint {
   // database. A device that is no longer present keeps its presence gauge at 0 and loses its
   // rate, fails and drops; a device no longer known (deleted, renamed) loses every gauge.
   void Publish();
-  // The adapters were handed to another program: device gauges are withdrawn and
-  // quillstream_scanning is 0 until the next Publish.
+  // The adapters were handed to another program: every series but quillstream_scanning, which is
+  // 0, is withdrawn until the next Publish.
   void Withdraw();
 
  private:
-  struct Gauges;
-  std::unique_ptr<Gauges> gauges_;
+  struct Server;
+  std::unique_ptr<Server> server_;
+  std::set<std::string> adaptersSeen_;
 };
 
 }  // namespace qs

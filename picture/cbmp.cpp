@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include "picture/clear_background.h"
+
 namespace qs {
 
 namespace {
@@ -70,6 +72,7 @@ class WatchedBuffer : public QBuffer {
 
 bool CBmp::Load(const std::string& fileName) {
   image_ = QImage();
+  shown_ = QImage();
   QByteArray bytes = ReadWholeFile(QString::fromStdString(fileName));
   if (bytes.isEmpty() || RunLengthCompressed(bytes)) return false;
   WatchedBuffer buffer(&bytes);
@@ -91,6 +94,7 @@ bool CBmp::Load(const std::string& fileName) {
   if (!reader.read(&decoded) || buffer.RanOut()) return false;
   image_ = decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                              : QImage::Format_RGB32);
+  shown_ = ClearBackground(image_);
   return !image_.isNull();
 }
 
@@ -98,13 +102,13 @@ void CBmp::Paint(QPainter& painter, const QPoint& topLeft, double scale) const {
   if (!IsLoaded() || !(scale > 0)) return;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(topLeft, image_.size() * scale), image_);
+  painter.drawImage(QRect(topLeft, shown_.size() * scale), shown_);
   painter.restore();
 }
 
 QImage CBmp::Scaled(int side) const {
   if (!IsLoaded() || side <= 0) return {};
-  return image_.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return shown_.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace qs

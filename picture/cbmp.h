@@ -8,7 +8,8 @@
 // unreadable, oversized or broken file makes Load return false without any message, and an
 // unloaded CBmp paints nothing, so a page simply shows no picture. Paint draws at the picture's
 // natural size times the window's scale factor; Scaled gives the square image a list view shows
-// at its icon size.
+// at its icon size. Both show the picture with its plain background transparent
+// (ClearBackground), so it sits on a dark theme as on a light one; Image is the file's pixels.
 #pragma once
 
 #include <QImage>
@@ -36,16 +37,17 @@ class CBmp {
   QSize Size() const { return image_.size(); }
   const QImage& Image() const { return image_; }
 
-  // Draws the picture with its top-left corner at topLeft, at its natural size times scale.
-  // Does nothing when nothing is loaded.
+  // Draws the picture, background cleared, with its top-left corner at topLeft, at its natural
+  // size times scale. Does nothing when nothing is loaded.
   void Paint(QPainter& painter, const QPoint& topLeft, double scale) const;
 
-  // The picture scaled smoothly to side x side pixels (a list view's icon); a null image when
-  // nothing is loaded or side is not positive.
+  // The picture, background cleared, scaled smoothly to side x side pixels (a list view's icon);
+  // a null image when nothing is loaded or side is not positive.
   QImage Scaled(int side) const;
 
  private:
   QImage image_;
+  QImage shown_;  // image_ with its background cleared
 };
 
 }  // namespace qs

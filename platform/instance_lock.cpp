@@ -16,21 +16,38 @@ namespace qs {
 
 namespace {
 
-// Opens the lock file without following a symbolic link planted in a shared folder.
-int OpenLockFile(std::string& error) {
-  const std::string path = InstanceLockPath();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return -1;
-  }
+std::string OwnerProblem(const std::string& path, uid_t owner) {
+  return path + " belongs to another user (uid " + std::to_string(owner) + ")";
+}
+
+// Opens the lock file without following a symbolic link, creating it when `create` is set. -1
+// with `error` when it cannot be used; -2 when it is missing and not to be created.
+int OpenLockFile(const std::string& folder, bool create, std::string& error) {
+  const std::string path = InstanceLockPath(folder);
+  const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+  const int fd = ::open(path.c_str(), flags, 0600);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-    error = path + ": not a lock file of this user";
-    ::close(fd);
+  if (fd < 0) {
+    const int reason = errno;
+    if (!create && reason == ENOENT) return -2;
+    if (reason == ELOOP)
+      error = path + " is a symbolic link";
+    else if (reason == EACCES && ::lstat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid())
+      error = OwnerProblem(path, info.st_uid);
+    else
+      error = path + ": " + std::strerror(reason);
     return -1;
   }
-  return fd;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = path + " is not a regular file";
+  } else if (info.st_uid != ::geteuid()) {
+    // A lock another user can take would let their copy and ours write the folder at once.
+    error = OwnerProblem(path, info.st_uid);
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
 }
 
 int ReadHolder(int fd) {
@@ -41,30 +58,28 @@ int ReadHolder(int fd) {
 }
 
 // Tries the lock on `fd`: Taken, or HeldElsewhere with the holder's id.
-LockState TryLock(int fd, int& holder, std::string& error) {
+LockState TryLock(int fd, const std::string& folder, int& holder, std::string& error) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockState::Taken;
   if (errno == EWOULDBLOCK) {
     holder = ReadHolder(fd);
     return LockState::HeldElsewhere;
   }
-  error = InstanceLockPath() + ": " + std::strerror(errno);
+  error = InstanceLockPath(folder) + ": " + std::strerror(errno);
   return LockState::Unavailable;
 }
 
 }  // namespace
 
-std::string InstanceLockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/quillstream.lock";
-  return "/tmp/quillstream-" + std::to_string(::geteuid()) + ".lock";
+std::string InstanceLockPath(const std::string& folder) {
+  return folder + "/quillstream.lock";
 }
 
-LockState TakeInstanceLock(int& holder, std::string& error) {
+LockState TakeInstanceLock(const std::string& folder, int& holder, std::string& error) {
   holder = 0;
   if (Platform().lockFd >= 0) return LockState::Taken;
-  const int fd = OpenLockFile(error);
+  const int fd = OpenLockFile(folder, true, error);
   if (fd < 0) return LockState::Unavailable;
-  const LockState state = TryLock(fd, holder, error);
+  const LockState state = TryLock(fd, folder, holder, error);
   if (state != LockState::Taken) {
     ::close(fd);
     return state;
@@ -87,12 +102,13 @@ void ReleaseInstanceLock() {
   Platform().lockFd = -1;
 }
 
-LockState ProbeInstanceLock(int& holder, std::string& error) {
+LockState ProbeInstanceLock(const std::string& folder, int& holder, std::string& error) {
   holder = 0;
   if (Platform().lockFd >= 0) return LockState::Taken;
-  const int fd = OpenLockFile(error);
+  const int fd = OpenLockFile(folder, false, error);
+  if (fd == -2) return LockState::Taken;  // nobody has taken it here yet
   if (fd < 0) return LockState::Unavailable;
-  const LockState state = TryLock(fd, holder, error);
+  const LockState state = TryLock(fd, folder, holder, error);
   ::close(fd);  // closing releases a lock this probe took
   return state;
 }

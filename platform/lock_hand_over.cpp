@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace qs {
@@ -20,8 +19,7 @@ constexpr char kAnswer[] = "released\n";
 // right after connecting.
 constexpr int kRequestWaitMs = 1000;
 
-bool SocketAddress(sockaddr_un& address) {
-  const std::string path = HandOverSocketPath();
+bool SocketAddress(const std::string& path, sockaddr_un& address) {
   if (path.size() >= sizeof address.sun_path) return false;
   address = {};
   address.sun_family = AF_UNIX;
@@ -60,11 +58,8 @@ bool WriteAll(int fd, const char* text) {
 
 }  // namespace
 
-std::string HandOverSocketPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/')
-    return std::string(runtime) + "/quillstream-yield.sock";
-  return "/tmp/quillstream-" + std::to_string(::geteuid()) + "-yield.sock";
+std::string HandOverSocketPath(const std::string& folder) {
+  return folder + "/quillstream-yield.sock";
 }
 
 HandOverListener::~HandOverListener() {
@@ -72,11 +67,11 @@ HandOverListener::~HandOverListener() {
   if (askerFd_ >= 0) ::close(askerFd_);
 }
 
-bool HandOverListener::Listen(std::string& error) {
+bool HandOverListener::Listen(const std::string& folder, std::string& error) {
   if (listenFd_ >= 0) return true;
-  const std::string path = HandOverSocketPath();
+  const std::string path = HandOverSocketPath(folder);
   sockaddr_un address{};
-  if (!SocketAddress(address)) {
+  if (!SocketAddress(path, address)) {
     error = path + ": the path is too long for a socket";
     return false;
   }
@@ -96,6 +91,7 @@ bool HandOverListener::Listen(std::string& error) {
     return false;
   }
   listenFd_ = fd;
+  path_ = path;
   return true;
 }
 
@@ -103,7 +99,7 @@ void HandOverListener::StopListening() {
   if (listenFd_ < 0) return;
   ::close(listenFd_);
   listenFd_ = -1;
-  ::unlink(HandOverSocketPath().c_str());
+  ::unlink(path_.c_str());
 }
 
 bool HandOverListener::Asked() {
@@ -135,9 +131,10 @@ void HandOverListener::Released(int timeoutMs) {
   askerPid_ = 0;
 }
 
-bool AskHolderToStepAside(int holder, int timeoutMs, const std::function<bool()>& takeLock) {
+bool AskHolderToStepAside(const std::string& folder, int holder, int timeoutMs,
+                          const std::function<bool()>& takeLock) {
   sockaddr_un address{};
-  if (!SocketAddress(address)) return false;
+  if (!SocketAddress(HandOverSocketPath(folder), address)) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool taken = false;

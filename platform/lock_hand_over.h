@@ -1,7 +1,7 @@
 // The hand-over of the single-instance lock. A holder that is willing to step aside (the
-// background monitor) listens on a Unix socket beside the lock file; a copy that finds the lock
-// held asks there. Both ends make sure the peer runs as the same user, and the asker that the
-// peer is the process the lock file names.
+// background monitor) listens on a Unix socket beside the lock file, in the data folder; a copy
+// that finds the lock of that folder held asks there. Both ends make sure the peer runs as the same
+// user, and the asker that the peer is the process the lock file names.
 //
 // The exchange: the asker connects and writes "yield\n"; the holder saves its work, closes the
 // adapters, releases the lock and answers "released\n"; the asker takes the lock and hangs up,
@@ -13,9 +13,8 @@
 
 namespace qs {
 
-// "$XDG_RUNTIME_DIR/quillstream-yield.sock" when that folder is set and absolute, else
-// "/tmp/quillstream-<uid>-yield.sock".
-std::string HandOverSocketPath();
+// "<folder>/quillstream-yield.sock", beside the lock of the data folder `folder`.
+std::string HandOverSocketPath(const std::string& folder);
 
 // The holder's end.
 class HandOverListener {
@@ -25,10 +24,10 @@ class HandOverListener {
   HandOverListener(const HandOverListener&) = delete;
   HandOverListener& operator=(const HandOverListener&) = delete;
 
-  // Starts listening (the caller holds the lock). A socket left behind by an earlier holder is
-  // replaced; anything else at the path, or a socket of another user, is left alone and gives
-  // false with `error` saying why.
-  bool Listen(std::string& error);
+  // Starts listening beside the lock of `folder` (the caller holds it). A socket left behind by an
+  // earlier holder is replaced; anything else at the path, or a socket of another user, is left
+  // alone and gives false with `error` saying why.
+  bool Listen(const std::string& folder, std::string& error);
   // Stops listening and removes the socket; a request being answered stays open.
   void StopListening();
 
@@ -42,15 +41,18 @@ class HandOverListener {
   void Released(int timeoutMs);
 
  private:
+  std::string path_;  // the socket's path while listening
   int listenFd_ = -1;
   int askerFd_ = -1;
   int askerPid_ = 0;
 };
 
-// Asks the lock's holder (`holder`, its process id; 0 when unknown) to step aside. When it
+// Asks the holder of the lock of `folder` (`holder`, its process id; 0 when unknown) to step
+// aside. When it
 // answers within `timeoutMs` that it released the lock, `takeLock` runs before the connection is
 // closed, and its result is returned; false when no holder listens, the peer is not the holder
 // of this user, or no answer came in time.
-bool AskHolderToStepAside(int holder, int timeoutMs, const std::function<bool()>& takeLock);
+bool AskHolderToStepAside(const std::string& folder, int holder, int timeoutMs,
+                          const std::function<bool()>& takeLock);
 
 }  // namespace qs

@@ -17,7 +17,7 @@ struct PlatformServices {
   PlatformServices& operator=(const PlatformServices&) = delete;
 
   // Back to the process's own clock, tick loop (emptied) and standard-error notice, and to the
-  // host's own facts. The instance lock is the process's claim on the user's session and stays.
+  // host's own facts. The instance lock is the process's claim on its data folder and stays.
   void Reset();
 
   MonotonicClock monotonic;

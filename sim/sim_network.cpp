@@ -60,9 +60,12 @@ bool SimNetwork::SetPlugged(const uint8_t mac[6], bool plugged) {
   return true;
 }
 
-void SimNetwork::Log(std::vector<SimFrameRecord>& log, SimFrameRecord record) {
-  if (log.size() >= logLimit_) log.erase(log.begin(), log.begin() + log.size() / 2);
-  log.push_back(std::move(record));
+void SimNetwork::Log(std::vector<SimFrameRecord>& log, uint64_t timeMs, int adapter,
+                     const uint8_t* frame, size_t length) {
+  if (logLimit_ == 0) return;
+  if (log.size() >= logLimit_) log.erase(log.begin(), log.begin() + (log.size() + 1) / 2);
+  log.push_back(
+      SimFrameRecord{timeMs, adapters_[adapter].name, std::vector<uint8_t>(frame, frame + length)});
 }
 
 void SimNetwork::ClearLogs() {
@@ -95,7 +98,7 @@ void SimNetwork::InjectFrame(int adapter, std::vector<uint8_t> frame, uint32_t d
                              bool unfiltered) {
   if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return;
   uint64_t due = CurrentClock().NowMs() + delayMs;
-  Log(replies_, SimFrameRecord{due, adapters_[adapter].name, frame});
+  Log(replies_, due, adapter, frame.data(), frame.size());
   pending_.push_back(Pending{due, sequence_++, adapter, unfiltered, std::move(frame)});
 }
 
@@ -116,7 +119,7 @@ size_t SimNetwork::Queue(int adapter, const SimDevice& from, std::vector<uint8_t
   uint32_t latency =
       from.config.latencyMs >= 0 ? static_cast<uint32_t>(from.config.latencyMs) : latencyMs_;
   uint64_t due = CurrentClock().NowMs() + latency;
-  Log(replies_, SimFrameRecord{due, adapters_[adapter].name, frame});
+  Log(replies_, due, adapter, frame.data(), frame.size());
   pending_.push_back(Pending{due, sequence_++, adapter, false, std::move(frame)});
   return 1;
 }
@@ -134,8 +137,7 @@ std::vector<SimDevice*> SimNetwork::Peers(const SimDevice& local) {
 
 size_t SimNetwork::Transmit(int adapter, const uint8_t* frame, size_t length) {
   if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return 0;
-  Log(received_, SimFrameRecord{CurrentClock().NowMs(), adapters_[adapter].name,
-                                std::vector<uint8_t>(frame, frame + length)});
+  Log(received_, CurrentClock().NowMs(), adapter, frame, length);
   SimDevice* local = LocalDevice(adapter);
   if (local == nullptr || !local->config.plugged) return 0;
   const FrameReader reader(frame, length);

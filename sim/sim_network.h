@@ -74,12 +74,15 @@ class SimNetwork {
   bool SetPlugged(const uint8_t mac[6], bool plugged);
 
   // Every frame the simulated devices received from host adapters, and every reply they sent.
-  // Each log keeps at most the last SetLogLimit records (the oldest half is dropped when it is
-  // full), so a long simulated run does not grow without end.
+  // Each log keeps at most the last SetLogLimit records (kDefaultLogLimit unless set; the older
+  // half is dropped when it is full), a few cycles of the busiest network: enough to look at
+  // what a test just did, and a long simulated run holds no more memory than a short one. A
+  // limit of 0 keeps no log, for the programs, where nobody reads it.
   const std::vector<SimFrameRecord>& ReceivedFrames() const { return received_; }
   const std::vector<SimFrameRecord>& SentReplies() const { return replies_; }
   void ClearLogs();
-  void SetLogLimit(size_t records) { logLimit_ = records < 2 ? 2 : records; }
+  void SetLogLimit(size_t records) { logLimit_ = records; }
+  static constexpr size_t kDefaultLogLimit = 4096;
 
  private:
   struct Pending {
@@ -97,7 +100,8 @@ class SimNetwork {
   size_t AnswerKey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerRekey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerVendor(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
-  void Log(std::vector<SimFrameRecord>& log, SimFrameRecord record);
+  void Log(std::vector<SimFrameRecord>& log, uint64_t timeMs, int adapter, const uint8_t* frame,
+           size_t length);
   size_t Confirm(int adapter, SimDevice& from, const uint8_t* requester);
   size_t PassKeyOn(int adapter, SimDevice& local, const uint8_t* requester,
                    const uint8_t* destination, const NetworkKey& key);
@@ -111,7 +115,7 @@ class SimNetwork {
   double loss_;
   uint64_t random_;
   uint64_t sequence_ = 0;
-  size_t logLimit_ = 100000;
+  size_t logLimit_ = kDefaultLogLimit;
 };
 
 // Builds a device from its configuration: keys derived, parameter block filled.

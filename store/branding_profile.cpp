@@ -45,9 +45,9 @@ void ApplyProfileDefaults() {
   CopyText(profile.noticeText, sizeof profile.noticeText, kDefaultNoticeText);
 }
 
-void LoadBrandingProfile() {
+void LoadBrandingProfile(const std::string& path) {
   BrandingProfile& profile = Store().profile;
-  if (std::FILE* file = std::fopen(kProfileFileName, "rb")) {
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
     uint8_t bytes[kProfileFileSize] = {};
     size_t size = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qs {
 
@@ -35,10 +36,11 @@ constexpr int kProfileFileSize = 267;
 // The one process-wide profile (zero until loaded).
 BrandingProfile& Profile();
 
-// Reads OEMPrefs.dat from the current directory (defaults when it cannot be opened), clamps the
-// scan period, derives iconsOff and hands the scan period to the engine. The start-up step that
-// loads it sets the device list's sort settings and the scanning gate from it.
-void LoadBrandingProfile();
+// Reads the profile file `path`, by default OEMPrefs.dat in the current directory (defaults when
+// it cannot be opened), clamps the scan period, derives iconsOff and hands the scan period to the
+// engine. The start-up step that loads it sets the device list's sort settings and the scanning
+// gate from it.
+void LoadBrandingProfile(const std::string& path = kProfileFileName);
 // The defaults used when there is no profile file.
 void ApplyProfileDefaults();
 

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
   backend.InstallFilter(handle, qs::kManagementFrameFilter, 4);
   backend.SetPromiscuous(handle, true);
   qs::SimNetwork network(config);
+  network.SetLogLimit(0);  // the frames answered are printed with --verbose, never kept
 
   struct sigaction action {};
   action.sa_handler = RequestStop;

@@ -35,7 +35,7 @@ void AppendRate(std::string& out, double rate) {
 }  // namespace
 
 std::string HistoryCsv(const std::vector<HistoryPoint>& points) {
-  std::string out = "time,rate,low,high,fails,drops,samples\n";
+  std::string out = "time,rateMbps,lowestMbps,highestMbps,fails,drops,samples\n";
   for (const HistoryPoint& point : points) {
     AppendTime(out, point.timeMs);
     if (point.samples == 0) {

@@ -6,12 +6,14 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "desktop/history/history_csv.h"
 #include "desktop/history/history_series.h"
 #include "desktop/text/latin1_text.h"
+#include "desktop/theme/readable_colour.h"
 #include "platform/safe_file.h"
 #include "platform/user_notice.h"
 
@@ -29,10 +32,17 @@ namespace qs {
 namespace {
 
 constexpr int64_t kHourMs = 3600 * 1000;
-constexpr int kDefaultRange = 1;  // the last day
+constexpr int kDefaultRange = 1;  // the last day, when nothing was recorded at all
 
+// Whether any point in [sinceMs, untilMs) holds a measurement.
+bool HoldsData(const std::vector<HistoryPoint>& points, int64_t sinceMs, int64_t untilMs) {
+  return std::any_of(points.begin(), points.end(), [&](const HistoryPoint& point) {
+    return point.samples > 0 && point.timeMs >= sinceMs && point.timeMs < untilMs;
+  });
+}
+
+// The series' colours on a light background; ApplyPalette keeps them readable on the window's.
 const QColor kRateColour(0x1f, 0x5f, 0xbf);
-const QColor kBandColour(0x1f, 0x5f, 0xbf, 0x60);
 const QColor kFailsColour(0xc0, 0x30, 0x30);
 const QColor kDropsColour(0xe0, 0x90, 0x10);
 
@@ -112,6 +122,7 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   chart_->addAxis(timeAxis_, Qt::AlignBottom);
   chart_->addAxis(rateAxis_, Qt::AlignLeft);
   chart_->addAxis(countAxis_, Qt::AlignRight);
+  ApplyPalette();
   auto* view = new QChartView(chart_);
   view->setObjectName(QStringLiteral("chart"));
   view->setRenderHint(QPainter::Antialiasing);
@@ -127,7 +138,74 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
 
   connect(ranges, &QButtonGroup::idClicked, this, &RateHistoryWindow::ShowRange);
   connect(export_, &QPushButton::clicked, this, &RateHistoryWindow::ExportCsv);
-  ShowRange(kDefaultRange);
+  // Esc and Ctrl+W close the window, as they close other windows of the desktop.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  ShowShortestRangeWithData();
+}
+
+void RateHistoryWindow::ShowShortestRangeWithData() {
+  range_ = kDefaultRange;
+  rangeButtons_[static_cast<size_t>(range_)]->setChecked(true);
+  untilMs_ = source_.now();
+  sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(range_)].spanMs;
+  status_->setText(QStringLiteral("Reading the history…"));
+  const uint64_t request = ++requests_;
+  // The job tries the ranges shortest first and says which one it answers for.
+  auto chosen = std::make_shared<int>(kDefaultRange);
+  source_.run(
+      [query = source_.query, until = untilMs_, chosen]() -> DevicePoints {
+        for (size_t i = 0; i < HistoryRanges().size(); ++i) {
+          const int64_t since = until - HistoryRanges()[i].spanMs;
+          DevicePoints points = query(since, until);
+          if (!points || HoldsData(*points, since, until)) {
+            *chosen = static_cast<int>(i);
+            return points;
+          }
+        }
+        return std::vector<HistoryPoint>{};
+      },
+      this,
+      [this, request, chosen](const DevicePoints& points) {
+        if (request != requests_) return;
+        range_ = *chosen;
+        rangeButtons_[static_cast<size_t>(range_)]->setChecked(true);
+        sinceMs_ = untilMs_ - HistoryRanges()[static_cast<size_t>(range_)].spanMs;
+        Answered(request, points);
+      });
+}
+
+void RateHistoryWindow::ApplyPalette() {
+  const QPalette& colours = palette();
+  const QColor base = colours.color(QPalette::Base);
+  const QColor text = colours.color(QPalette::Text);
+  chart_->setBackgroundBrush(base);
+  chart_->setBackgroundPen(Qt::NoPen);
+  chart_->setPlotAreaBackgroundVisible(false);
+  chart_->legend()->setLabelColor(text);
+  QColor grid = colours.color(QPalette::Mid);
+  for (QAbstractAxis* axis :
+       {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(rateAxis_),
+        static_cast<QAbstractAxis*>(countAxis_)}) {
+    axis->setLabelsColor(text);
+    axis->setTitleBrush(text);
+    axis->setLinePenColor(text);
+    axis->setGridLineColor(grid);
+  }
+  rateColour_ = ReadableOn(kRateColour, base);
+  failsColour_ = ReadableOn(kFailsColour, base);
+  dropsColour_ = ReadableOn(kDropsColour, base);
+  if (!points_.empty()) Show(points_);
+}
+
+void RateHistoryWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::PaletteChange ||
+       event->type() == QEvent::ApplicationPaletteChange) &&
+      chart_ != nullptr)
+    // Children take the new palette after this widget: colour them once they have.
+    QMetaObject::invokeMethod(this, &RateHistoryWindow::ApplyPalette, Qt::QueuedConnection);
 }
 
 void RateHistoryWindow::ShowRange(int index) {
@@ -167,7 +245,9 @@ void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
     area->setLowerSeries(lower);
     area->setObjectName(QStringLiteral("band"));
     area->setName(QStringLiteral("Lowest to highest"));
-    area->setBrush(kBandColour);
+    QColor bandColour = rateColour_;
+    bandColour.setAlpha(0x60);
+    area->setBrush(bandColour);
     area->setPen(Qt::NoPen);
     chart_->addSeries(area);
     area->attachAxis(timeAxis_);
@@ -175,12 +255,12 @@ void RateHistoryWindow::Show(const std::vector<HistoryPoint>& points) {
     if (&band != &series.bands.front())
       for (QLegendMarker* marker : chart_->legend()->markers(area)) marker->setVisible(false);
   }
-  AddLines(chart_, series.rate, "rate", QStringLiteral("Rate (Mbps)"), QPen(kRateColour, 2),
+  AddLines(chart_, series.rate, "rate", QStringLiteral("Rate (Mbps)"), QPen(rateColour_, 2),
            timeAxis_, rateAxis_);
   AddLines(chart_, series.fails, "fails", QStringLiteral("Fails"),
-           QPen(kFailsColour, 1, Qt::DashLine), timeAxis_, countAxis_);
+           QPen(failsColour_, 1, Qt::DashLine), timeAxis_, countAxis_);
   AddLines(chart_, series.drops, "drops", QStringLiteral("Drops"),
-           QPen(kDropsColour, 1, Qt::DotLine), timeAxis_, countAxis_);
+           QPen(dropsColour_, 1, Qt::DotLine), timeAxis_, countAxis_);
 
   const int64_t span = untilMs_ - sinceMs_;
   timeAxis_->setFormat(TimeFormat(span));

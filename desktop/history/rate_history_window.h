@@ -5,6 +5,7 @@
 // shows the answer to the range chosen last.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -47,14 +48,24 @@ class RateHistoryWindow : public QWidget {
     std::function<int64_t()> now;
   };
 
-  // Titled with the device's name and MAC address text; asks for the last day at once.
+  // Titled with the device's name and MAC address text; asks at once for the shortest range that
+  // holds data.
   RateHistoryWindow(const QString& name, const QString& macText, Source source,
                     QWidget* parent = nullptr);
 
   // Asks for the range at `index` of HistoryRanges() ending now.
   void ShowRange(int index);
+  // Asks for the shortest range ending now that holds a measurement (the last day when none
+  // does): what the window opens on.
+  void ShowShortestRangeWithData();
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The chart in the window's palette: its background, texts and grid from the palette, the
+  // series' colours kept readable on it.
+  void ApplyPalette();
   void Answered(uint64_t request, const DevicePoints& points);
   void Show(const std::vector<HistoryPoint>& points);
   void ExportCsv();
@@ -72,6 +83,7 @@ class RateHistoryWindow : public QWidget {
   int64_t sinceMs_ = 0;
   int64_t untilMs_ = 0;
   std::vector<HistoryPoint> points_;  // the points shown
+  QColor rateColour_, failsColour_, dropsColour_;
 };
 
 }  // namespace qs

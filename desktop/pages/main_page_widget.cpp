@@ -1,5 +1,6 @@
 #include "desktop/pages/main_page_widget.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "desktop/pages/view_settings.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
+#include "desktop/theme/readable_colour.h"
 #include "page_models/add_device_dialog.h"
 #include "page_models/colour_code.h"
 #include "page_models/device_names.h"
@@ -78,8 +80,6 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
 
   // The device list.
   deviceModel_ = new DeviceTableModel(this);
-  const Rgb colour = ColourFromCode(profile.listTextColor);
-  deviceModel_->SetTextColour(QColor(colour.red, colour.green, colour.blue));
   if (profile.iconSize != 0) {
     CBmp icon;
     QIcon image = icon.Load(SharedFilePath("oemDeviceIconHS.bmp"))
@@ -116,6 +116,7 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
         std::max(locals_->fontMetrics().height() + 4, iconSide + 2));
   }
 
+  ApplyTextColours();
   picture_.Load(SharedFilePath("cert.bmp"));
 
   connect(scan_, &QPushButton::clicked, this, &MainPageWidget::Scan);
@@ -386,7 +387,7 @@ void MainPageWidget::ApplyLocalRows(const PageSnapshot& snapshot) {
     auto* kind = new QStandardItem(FromLatin1(row.kindText));
     auto* mac = new QStandardItem(FromLatin1(row.macText));
     for (QStandardItem* item : {kind, mac}) {
-      item->setForeground(kLocalTextColour);
+      item->setForeground(ReadableOn(kLocalTextColour, locals_->palette().color(QPalette::Base)));
       item->setEditable(false);
     }
     if (!localIcon_.isNull()) kind->setIcon(localIcon_);
@@ -447,6 +448,33 @@ void MainPageWidget::SetBusy(bool busy) {
     window()->setCursor(Qt::WaitCursor);
   else
     window()->unsetCursor();
+}
+
+void MainPageWidget::ApplyTextColours() {
+  const int32_t code = context_.profile.listTextColor;
+  // Code 0 and below is the profile's black, the colour the list had on a white background: the
+  // palette's text colour stands for it.
+  if (code > 0) {
+    const Rgb colour = ColourFromCode(code);
+    deviceModel_->SetTextColour(ReadableOn(QColor(colour.red, colour.green, colour.blue),
+                                           devices_->palette().color(QPalette::Base)));
+  } else {
+    deviceModel_->SetTextColour(QColor());
+  }
+  const QColor local = ReadableOn(kLocalTextColour, locals_->palette().color(QPalette::Base));
+  for (int row = 0; row < localModel_->rowCount(); ++row)
+    for (int column = 0; column < localModel_->columnCount(); ++column)
+      if (QStandardItem* item = localModel_->item(row, column)) item->setForeground(local);
+  devices_->viewport()->update();
+}
+
+void MainPageWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::PaletteChange ||
+       event->type() == QEvent::ApplicationPaletteChange) &&
+      deviceModel_ != nullptr)
+    // Children take the new palette after this widget: colour them once they have.
+    QMetaObject::invokeMethod(this, &MainPageWidget::ApplyTextColours, Qt::QueuedConnection);
 }
 
 void MainPageWidget::paintEvent(QPaintEvent*) {

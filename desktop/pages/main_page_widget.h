@@ -46,8 +46,13 @@ class MainPageWidget : public SheetPage {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The lists' text colours for the current palette: the device list's from the profile when it
+  // sets one (kept readable on the list's background), else the palette's; the local list's dark
+  // blue, kept readable.
+  void ApplyTextColours();
   void Scan();
   void PostOperation(std::function<void()> operation);
   // An operation whose result `done` takes on the window thread.

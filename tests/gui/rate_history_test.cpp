@@ -182,7 +182,9 @@ class RateHistoryTest : public QObject {
   void rangeButtonsAskForTheirSpans() {
     auto window = Open([](int64_t, int64_t) { return kFixture; });
     const int64_t day = 24 * 60 * kMinute;
-    QCOMPARE(asked, (std::vector<std::pair<int64_t, int64_t>>{{kNow - day, kNow}}));
+    // It opens on the shortest range that holds data: nothing in the last hour, so the last day.
+    QCOMPARE(asked, (std::vector<std::pair<int64_t, int64_t>>{{kNow - 60 * kMinute, kNow},
+                                                              {kNow - day, kNow}}));
     QVERIFY(Button(*window, "lastDay")->isChecked());
     const std::pair<const char*, int64_t> ranges[] = {{"lastHour", 60 * kMinute},
                                                       {"lastWeek", 7 * day},
@@ -193,7 +195,38 @@ class RateHistoryTest : public QObject {
       QCOMPARE(asked.back(), std::make_pair(kNow - span, kNow));
       QVERIFY(Button(*window, name)->isChecked());
     }
-    QCOMPARE(asked.size(), size_t{5});
+    QCOMPARE(asked.size(), size_t{6});
+  }
+
+  // Opening: the shortest range with a measurement, the last day when there is none anywhere.
+  void itOpensOnTheShortestRangeWithData() {
+    const int64_t day = 24 * 60 * kMinute;
+    struct Case {
+      int64_t recordedAgo;  // -1: nothing recorded
+      const char* opensOn;
+    };
+    for (const Case& c : {Case{30 * kMinute, "lastHour"}, Case{3 * day, "lastWeek"},
+                          Case{40 * day, "last90Days"}, Case{-1, "lastDay"}}) {
+      auto window = Open([c](int64_t since, int64_t until) {
+        std::vector<HistoryPoint> points;
+        const int64_t at = kNow - c.recordedAgo;
+        if (c.recordedAgo >= 0 && at >= since && at < until)
+          points.push_back(Point(at, 5, 5, 5, 0, 0, 1));
+        return points;
+      });
+      QTRY_VERIFY2(Button(*window, c.opensOn)->isChecked(), c.opensOn);
+    }
+  }
+
+  void escapeAndCtrlWCloseTheWindow() {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)}) {
+      auto window = Open([](int64_t, int64_t) { return kFixture; });
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window.get()));
+      QTest::keySequence(window.get(), keys);
+      QTRY_VERIFY2(!window->isVisible(), qPrintable(keys.toString()));
+    }
   }
 
   // Answers that arrive late or out of order: only the last range chosen is shown; a history that
@@ -311,7 +344,9 @@ class RateHistoryTest : public QObject {
     RateHistoryWindow* first = historyWindows()[0];
     QCOMPARE(first->windowTitle(),
              QStringLiteral("Rate history of %1 (%2)").arg(cellText(1, 0), cellText(1, 1)));
-    QCOMPARE(readMacs, std::vector<std::string>{cellText(1, 1).toStdString()});
+    // Read for that device only (once per range tried when it opens).
+    QVERIFY(!readMacs.empty());
+    for (const std::string& mac : readMacs) QCOMPARE(mac, cellText(1, 1).toStdString());
     QTRY_COMPARE(LinesNamed(*first, "rate").size(), 3);
 
     // Below the last row the item is there but disabled.

@@ -1,12 +1,11 @@
-// A second copy while another holds the single-instance lock (the CLI or another window): the
-// start-up step the program runs shows the refusal box with the product name, and nothing is
-// written to the data folder.
+// A second copy while another holds the single-instance lock of the same data folder (the CLI or
+// another window): the start-up step the program runs shows the
+// refusal box with the product name, and nothing is written to the data folder.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QtTest>
-#include <filesystem>
 
 #include "frontend/startup.h"
 #include "platform/instance_lock.h"
@@ -22,15 +21,14 @@ class SecondCopyTest : public QObject {
   GuiFixture f;
 
  private slots:
-  void init() {
-    f.Reset("second-copy");
-    const std::string runtime = f.folder + "/runtime";
-    std::filesystem::create_directories(runtime);
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
-  }
+  void init() { f.Reset("second-copy"); }
   void cleanup() { f.Restore(); }
 
   void refusedWithTheBoxAndNoFileWritten() {
+    qs::StartupOptions options;
+    options.simulate = true;
+    options.dataDir = f.folder + "/data";
+    QVERIFY(qs::PrepareDataFolder(options, true).empty());
     int ready[2];
     int release[2];
     QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
@@ -40,7 +38,8 @@ class SecondCopyTest : public QObject {
       ::close(release[1]);
       int holder = 0;
       std::string error;
-      const char taken = qs::TakeInstanceLock(holder, error) == qs::LockState::Taken ? 1 : 0;
+      const char taken =
+          qs::TakeInstanceLock(options.dataFolder, holder, error) == qs::LockState::Taken ? 1 : 0;
       [[maybe_unused]] ssize_t io = ::write(ready[1], &taken, 1);
       char byte = 0;
       io = ::read(release[0], &byte, 1);
@@ -52,12 +51,8 @@ class SecondCopyTest : public QObject {
     QCOMPARE(::read(ready[0], &taken, 1), ssize_t{1});
     QCOMPARE(taken, char{1});
 
-    qs::StartupOptions options;
-    options.simulate = true;
-    options.dataDir = f.folder + "/data";
-    QVERIFY(qs::PrepareDataFolder(options, true).empty());
     qs::LoadProfile(options);
-    const qs::LockOutcome outcome = qs::TakeSingleInstanceLock();
+    const qs::LockOutcome outcome = qs::TakeSingleInstanceLock(options.dataFolder);
     ::close(release[1]);
     ::waitpid(child, nullptr, 0);
 
@@ -68,9 +63,10 @@ class SecondCopyTest : public QObject {
                          "time."));
     QCOMPARE(f.notice.messages[0].caption, std::string("Attention!"));
     QCOMPARE(f.notice.messages[0].icon, qs::NoticeIcon::Error);
-    QVERIFY(QDir(QString::fromStdString(options.dataDir))
-                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                .isEmpty());
+    // Only the first copy's lock file is there.
+    QCOMPARE(QDir(QString::fromStdString(options.dataFolder))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quillstream.lock")});
   }
 };
 

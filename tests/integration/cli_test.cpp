@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,12 +399,19 @@ TEST_F(CliTest, ADatabaseTheUserCannotReadIsNeverReplaced) {
   ASSERT_EQ(Sim({"scan"}).code, 0);
   const std::string before = Slurp(DatabasePath());
   ASSERT_FALSE(before.empty());
-  // The folders are the other user's, reached through the private scratch folder; root's lock
-  // file goes, the user makes their own.
+  // The folders are the other user's, reached through the private scratch folder.
   fs::permissions(root_, fs::perms::others_exec, fs::perm_options::add);
-  for (const auto& entry : fs::directory_iterator(runtime_)) fs::remove_all(entry.path());
   for (const fs::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  // Root's lock file is refused by its owner, naming it; once it is gone the user makes their own.
+  const fs::path lock = data_ / "quillstream.lock";
+  const Outcome refused = SimAsNobody({"scan"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("cannot take the single-instance lock: " + lock.string() +
+                             " belongs to another user (uid 0)."),
+            std::string::npos)
+      << refused.err;
+  fs::remove(lock);
 
   const Outcome run = SimAsNobody({"scan"});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -441,8 +450,20 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   ASSERT_EQ(lines.size(), 2u) << run.out;
   EXPECT_EQ(lines[0]["cycle"], 1);
   EXPECT_EQ(lines[1]["cycle"], 2);
-  EXPECT_EQ(lines[1]["autoscan"], true);
+  EXPECT_EQ(lines[1]["autoScan"], true);
+  EXPECT_EQ(lines[1]["schema"], 2);
   EXPECT_EQ(lines[1]["devices"].size(), 5u);
+
+  // Piped as text, every line tells the cycle's end (UTC) and number.
+  const Outcome text = Sim({"monitor", "--cycles", "2"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  const std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ cycle [12]  .*)");
+  std::istringstream logged(text.out);
+  int count = 0;
+  for (std::string line; std::getline(logged, line); ++count)
+    EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  EXPECT_GT(count, 10);
+  EXPECT_NE(text.out.find(" cycle 2  Local Device(s) on your computer:"), std::string::npos);
 
   // Without a cycle count it runs until interrupted, then saves and ends with 0.
   fs::remove(DatabasePath());
@@ -456,23 +477,87 @@ TEST_F(CliTest, MonitorWritesOneJsonObjectPerCycleAndStopsOnCtrlC) {
   EXPECT_TRUE(fs::exists(DatabasePath()));
 }
 
-TEST_F(CliTest, ASecondCopyIsRefusedWhileTheLockIsHeld) {
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+// The lock lies in the data folder: a copy started with another runtime folder (from cron,
+// through sudo or su) is refused all the same.
+TEST_F(CliTest, ASecondCopyIsRefusedWhileTheLockIsHeldWhateverItsEnvironment) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
   int holder = 0;
   std::string error;
-  ASSERT_EQ(TakeInstanceLock(holder, error), LockState::Taken) << error;
-  const Outcome refused = Sim({"scan"});
-  EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running.\n"
-                             "Only one copy can run at a time."),
-            std::string::npos)
-      << refused.err;
-  EXPECT_FALSE(fs::exists(DatabasePath()));
+  ASSERT_EQ(TakeInstanceLock(data_.string(), holder, error), LockState::Taken) << error;
+  const fs::path otherRuntime = root_ / "other-run";
+  fs::create_directories(otherRuntime);
+  const std::string before = Slurp(DatabasePath());
+  for (const auto& runtime : {runtime_.string(), otherRuntime.string(), std::string()}) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"scan"}, {"rename", "00:50:C2:4A:10:02", "Kitchen"}}) {
+      const Outcome refused = test::RunCollecting(WithProgram(OnSimulator(command)), "",
+                                                  {{"XDG_RUNTIME_DIR", runtime}});
+      EXPECT_EQ(refused.code, 1) << runtime << " " << command[0];
+      EXPECT_NE(refused.err.find("Attention!: Quillstream Utility is already running.\n"
+                                 "Only one copy can run at a time.\n(process " +
+                                 std::to_string(getpid()) + " holds " +
+                                 InstanceLockPath(data_.string()) + ")"),
+                std::string::npos)
+          << refused.err;
+    }
+  }
+  EXPECT_TRUE(Slurp(DatabasePath()) == before) << "the database was written";
   const Outcome doctor = Sim({"doctor"});
-  EXPECT_NE(doctor.out.find("held by process " + std::to_string(getpid())), std::string::npos)
+  EXPECT_NE(doctor.out.find("Single-instance lock " + InstanceLockPath(data_.string()) +
+                            ": held by process " + std::to_string(getpid())),
+            std::string::npos)
       << doctor.out;
   ReleaseInstanceLock();
   EXPECT_EQ(Sim({"scan"}).code, 0);
+}
+
+// A lock file that cannot be used stops the program before anything is written; it never runs
+// without the lock.
+TEST_F(CliTest, ALockThatCannotBeTakenIsARefusalWithCodeTwo) {
+  fs::create_directories(data_ / "quillstream.lock");
+  const Outcome refused = Sim({"scan"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("quillstream-cli: cannot take the single-instance lock: " +
+                             (data_ / "quillstream.lock").string() +
+                             ": Is a directory.\nNo copy runs without it"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(DatabasePath()));
+  const Outcome doctor = Sim({"--json", "doctor"});
+  EXPECT_EQ(nlohmann::json::parse(doctor.out)["lock"]["state"], "unavailable") << doctor.out;
+}
+
+// The default data folder is $XDG_DATA_HOME/quillstream for real adapters, a folder of its own
+// below it for the simulated network; commands that only read create neither.
+TEST_F(CliTest, TheDefaultDataFolderAndTheSimulatedNetworksOwn) {
+  const fs::path real = dataHome_ / "quillstream";
+  const fs::path simulated = real / "simulated";
+  for (const auto& [args, folder] : std::vector<std::pair<std::vector<std::string>, fs::path>>{
+           {{"history"}, real},
+           {{"--simulate", "history", "--summary"}, simulated},
+           {{"--data-dir", (root_ / "named").string(), "history"}, root_ / "named"}}) {
+    const Outcome run = Cli(args);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("no link history has been recorded in " + folder.string() + ";"),
+              std::string::npos)
+        << run.err;
+  }
+  const Outcome doctor = Cli({"--simulate", "doctor"});
+  EXPECT_EQ(doctor.code, 0) << doctor.err;
+  EXPECT_NE(doctor.out.find("Single-instance lock " + (simulated / "quillstream.lock").string() +
+                            ": free"),
+            std::string::npos)
+      << doctor.out;
+  EXPECT_FALSE(fs::exists(dataHome_));
+  EXPECT_FALSE(fs::exists(root_ / "named"));
+
+  ASSERT_EQ(Cli({"--simulate", "--scan-period", "7", "scan"}).code, 0);
+  EXPECT_TRUE(fs::exists(simulated / "Quillstream Utility.data"));
+  EXPECT_EQ(Cli({"profile", "--autoscan", "0"}).code, 0);
+  EXPECT_TRUE(fs::exists(real / "OEMPrefs.dat"));
+  EXPECT_FALSE(fs::exists(real / "Quillstream Utility.data")) << "simulated devices in the real "
+                                                                 "database";
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(CliTest, KeyAndReport) {
@@ -537,11 +622,12 @@ TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
   ASSERT_EQ(run.code, 0) << run.err;
   const auto page = nlohmann::json::parse(run.out);
   EXPECT_EQ(Fields(page),
-            (std::vector<std::string>{"autoscan", "connected", "deviceCount", "devices",
-                                      "localDevices", "privateNetwork", "time"}));
+            (std::vector<std::string>{"autoScan", "connected", "deviceCount", "devices",
+                                      "localDevices", "privateNetwork", "schema", "time"}));
+  EXPECT_EQ(page["schema"], 2);
   EXPECT_TRUE(page["time"].is_number_integer());
   EXPECT_EQ(page["connected"], true);
-  EXPECT_EQ(page["autoscan"], true);
+  EXPECT_EQ(page["autoScan"], true);
   EXPECT_EQ(page["privateNetwork"], false);
   EXPECT_EQ(page["deviceCount"], 5);
   EXPECT_EQ(page["localDevices"], nlohmann::json::parse(R"([{"adapter": "sim0", "kind": "USB",
@@ -573,9 +659,13 @@ TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
 
 TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
+  // The object without its schema version, which every object carries.
   auto Json = [](const Outcome& run) {
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-    return nlohmann::json::parse(run.out, nullptr, false);
+    nlohmann::json object = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_EQ(object["schema"], 2) << run.out;
+    object.erase("schema");
+    return object;
   };
 
   const Outcome verified =
@@ -613,7 +703,17 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   const Outcome added = Sim({"--json", "add", "Garage"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
   EXPECT_EQ(added.code, 0) << added.err;
   EXPECT_EQ(Json(added), nlohmann::json::parse(R"({"name": "Garage", "added": true,
-      "mac": "00:50:C2:4A:10:03"})"));
+      "outcome": "added", "mac": "00:50:C2:4A:10:03"})"));
+  // The same device again: found, but not new.
+  const Outcome again = Sim({"--json", "add", "Barn"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(Json(again), nlohmann::json::parse(R"({"name": "Barn", "added": false,
+      "outcome": "alreadyKnown", "previousName": "Garage", "mac": "00:50:C2:4A:10:03"})"));
+  const Outcome textual = Sim({"add", "Garage"}, "QRST-UVWX-YZAB-CDEF\n", kTwoDevices);
+  EXPECT_EQ(textual.code, 0) << textual.err;
+  EXPECT_EQ(textual.out,
+            "00:50:C2:4A:10:03 was already in the database as \"Barn\"; it is now named "
+            "\"Garage\".\n");
 
   const Outcome renamed =
       Cli({"--json", "--data-dir", data_.string(), "rename", "00:50:C2:4A:10:03", "Shed"});
@@ -631,6 +731,9 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   const fs::path file = root_ / "report.txt";
   EXPECT_EQ(Json(Sim({"--json", "report", "-o", file.string()}, "", kTwoDevices)),
             (nlohmann::json{{"file", file.string()}}));
+  const Outcome profile = Sim({"--json", "profile", "--autoscan", "0"}, "", kTwoDevices);
+  EXPECT_EQ(profile.code, 0) << profile.err;
+  EXPECT_EQ(Json(profile)["autoScan"], false);
   EXPECT_EQ(Slurp(file).rfind("Diagnostics Report:\t", 0), 0u);
 
   const Outcome doctor = Sim({"--json", "doctor"}, "", kTwoDevices);
@@ -690,7 +793,7 @@ TEST_F(CliTest, PathsOnTheCommandLineMeanTheStartingFolder) {
                                          "report",
                                          "-o",
                                          "report.txt"};
-  const Outcome run = test::RunCollecting(args, "", LockFolder());
+  const Outcome run = test::RunCollecting(args, "", TestEnvironment());
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string report = Slurp(start / "report.txt");
   EXPECT_NE(report.find("\t00:50:C2:4A:10:03\t"), std::string::npos) << report;
@@ -816,6 +919,7 @@ TEST_F(CliTest, ProfileWritesTheFieldsGivenAndKeepsTheOthers) {
       {{"--product-name", std::string(64, 'P')}, "--product-name takes at most 63 characters"},
       {{"--vendor-prefix", "00:50"}, "is not a vendor prefix"},
       {{"--autoscan", "2"}, "autoscan"},
+      {{"--quality-style", "7"}, "quality-style"},
   };
   for (const Bad& b : bad) {
     std::vector<std::string> args = {"profile"};
@@ -864,8 +968,9 @@ TEST_F(CliTest, MonitorServesTheMetricsOnLoopbackOnly) {
   const std::string two = R"({adapter="sim0",mac="00:50:C2:4A:10:03",name="Device 2"})";
   EXPECT_EQ(series["quillstream_device_present" + one], 1);
   EXPECT_EQ(series["quillstream_device_present" + two], 1);
-  EXPECT_NEAR(series["quillstream_device_rate_mbps" + one], 13.6, 0.03);
-  EXPECT_NEAR(series["quillstream_device_rate_mbps" + two], 11.3, 0.03);
+  EXPECT_NEAR(series["quillstream_device_rate_bytes_per_second" + one], 13.6e6 / 8, 0.03e6);
+  EXPECT_NEAR(series["quillstream_device_rate_bytes_per_second" + two], 11.3e6 / 8, 0.03e6);
+  EXPECT_EQ(series[R"(quillstream_local_device_up{adapter="sim0"})"], 1);
   EXPECT_EQ(series["quillstream_scanning"], 1);
 
   // The same port again (with a lock of its own): in use, refused before any frame is sent.
@@ -902,8 +1007,7 @@ TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   test::Process monitor = StartMonitor({"--yield", "--history"});
 
   // The window's start-up step, in this process: the monitor steps aside and the lock is ours.
-  setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  ASSERT_EQ(TakeSingleInstanceLock().state, LockState::Taken) << Slurp(monitorErr_);
+  ASSERT_EQ(TakeSingleInstanceLock(data_.string()).state, LockState::Taken) << Slurp(monitorErr_);
   EXPECT_TRUE(WaitFor(monitorErr_, "handed the adapters to process " + std::to_string(getpid()) +
                                        "; the database was saved."))
       << Slurp(monitorErr_);
@@ -923,7 +1027,7 @@ TEST_F(CliTest, AYieldingMonitorHandsTheAdaptersOverAndTakesThemBack) {
   EXPECT_TRUE(WaitFor(monitorOut_, "\n", shown));
   int holder = 0;
   std::string error;
-  EXPECT_EQ(ProbeInstanceLock(holder, error), LockState::HeldElsewhere);
+  EXPECT_EQ(ProbeInstanceLock(data_.string(), holder, error), LockState::HeldElsewhere);
   EXPECT_EQ(holder, monitor.pid());
 
   // A command asks as the window does; what it changed is there once the monitor is back.

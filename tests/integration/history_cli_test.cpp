@@ -118,6 +118,8 @@ TEST_F(HistoryCliTest, BadInputIsRefusedWithAReason) {
       {{"Kitchen"}, 1, "neither a MAC address nor the name of a device"},
       {{"--since", "yesterday"}, 2, "\"yesterday\" is not a time"},
       {{"--until", "2025-12-31"}, 2, "--since must come before --until"},
+      {{"00:B0:52:00:00:99"}, 1, "00:B0:52:00:00:99 is neither in the database nor in the link"},
+      {{"--csv", "--json"}, 2, "--csv and --json cannot be used together"},
   };
   for (const Case& c : cases) {
     const test::Outcome run = History(c.args);
@@ -151,7 +153,7 @@ TEST_F(MonitorHistoryTest, MonitorWithHistoryRecordsEveryCycle) {
   for (const nlohmann::json& line : lines) {
     EXPECT_EQ(line["availability"], 100.0) << line;
     EXPECT_EQ(line["cycles"], 3) << line;  // the last one written on the way out
-    EXPECT_GT(line["medianRate"].get<double>(), 0) << line;
+    EXPECT_GT(line["medianRateMbps"].get<double>(), 0) << line;
     EXPECT_EQ(line["name"].get<std::string>().rfind("Device ", 0), 0u) << line;
   }
 }
@@ -169,8 +171,7 @@ TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
                    std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   std::filesystem::permissions(root_, std::filesystem::perms::others_exec,
                                std::filesystem::perm_options::add);
-  for (const auto& entry : std::filesystem::directory_iterator(runtime_))
-    std::filesystem::remove_all(entry.path());
+  std::filesystem::remove(data_ / "quillstream.lock");  // root's; the user makes their own
   for (const std::filesystem::path& folder : {data_, runtime_})
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chown((data_ / "Quillstream Utility.data").c_str(), 65534, 65534), 0);

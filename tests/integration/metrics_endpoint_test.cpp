@@ -1,11 +1,13 @@
 // The metrics endpoint against the simulated network in virtual time, scraped over loopback:
-// the gauges carry the simulated devices' rates, fails and drops under their adapter, MAC and
-// database name; a device that goes away keeps only a presence of 0; a renamed device leaves no
-// series under its old name; handing the adapters over withdraws every device series. Clients
-// that connect and send nothing do not hold a scrape up.
+// the series carry the simulated remote devices' rates (in bytes per second), fails and drops
+// under their adapter, MAC and database name; the local device is counted apart; a device that
+// goes away keeps only a presence of 0; a renamed device leaves no series under its old name;
+// handing the adapters over withdraws every device series. Clients that connect and send
+// nothing do not hold a scrape up.
 #include "metrics/metrics_endpoint.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@
 #include "sim/sim_network.h"
 #include "store/device_database.h"
 #include "tests/support/cycle_sim.h"
+#include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 #include "tests/support/scrape.h"
 
@@ -29,10 +32,12 @@ namespace {
 using test::SimDeviceAt;
 using test::SimMac;
 
-std::string Device(const char* gauge, const char* mac, const char* name) {
-  return std::string("quillstream_device_") + gauge + "{adapter=\"sim0\",mac=\"" + mac +
+std::string Device(const char* series, const char* mac, const char* name) {
+  return std::string("quillstream_device_") + series + "{adapter=\"sim0\",mac=\"" + mac +
          "\",name=\"" + name + "\"}";
 }
+
+const char* const kLocalUp = "quillstream_local_device_up{adapter=\"sim0\"}";
 
 class MetricsEndpointTest : public test::Fixture {
  protected:
@@ -97,18 +102,26 @@ TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
   for (const auto& device : devices) {
     SCOPED_TRACE(device.mac);
     EXPECT_EQ(series[Device("present", device.mac, device.name)], 1);
-    EXPECT_NEAR(series[Device("rate_mbps", device.mac, device.name)], device.rate, 0.03);
+    EXPECT_NEAR(series[Device("rate_bytes_per_second", device.mac, device.name)],
+                device.rate * 1e6 / 8, 0.03e6 / 8);
   }
-  EXPECT_EQ(series[Device("fails", b, "Caf\xC3\xA9")], 4);
-  EXPECT_EQ(series[Device("drops", b, "Caf\xC3\xA9")], 2);
-  EXPECT_EQ(series[Device("fails", a, "Kitchen")], 0);
+  EXPECT_EQ(series[Device("fails_total", b, "Caf\xC3\xA9")], 4);
+  EXPECT_EQ(series[Device("drops_total", b, "Caf\xC3\xA9")], 2);
+  EXPECT_EQ(series[Device("fails_total", a, "Kitchen")], 0);
   EXPECT_EQ(series.at(Device("present", "00:B0:52:00:00:99", "Attic")), 0);
-  EXPECT_EQ(series.count(Device("rate_mbps", "00:B0:52:00:00:99", "Attic")), 0u);
+  EXPECT_EQ(series.count(Device("rate_bytes_per_second", "00:B0:52:00:00:99", "Attic")), 0u);
+  // The local device is not one of the remote devices: three are present, as the list says.
+  int present = 0;
+  for (const auto& [name, value] : series)
+    present += name.rfind("quillstream_device_present{", 0) == 0 && value == 1 ? 1 : 0;
+  EXPECT_EQ(present, 3);
+  EXPECT_EQ(series.at(kLocalUp), 1);
   const std::string local =
-      "quillstream_local_average_rate_mbps{adapter=\"sim0\",mac=\"00:B0:52:00:00:01\",name=\"\"}";
+      "quillstream_local_average_rate_bytes_per_second{adapter=\"sim0\",mac=\"00:B0:52:00:00:01\","
+      "name=\"\"}";
   ASSERT_EQ(series.count(local), 1u);
-  EXPECT_DOUBLE_EQ(series[local], SelectedTable().localStats.current);
-  EXPECT_GT(series[local], 19.0);
+  EXPECT_DOUBLE_EQ(series[local], SelectedTable().localStats.current * 1e6 / 8);
+  EXPECT_GT(series[local], 19e6 / 8);
   EXPECT_EQ(series.at("quillstream_scanning"), 1);
 
   // Unplugged: once aged out only its presence remains, at 0; the others go on.
@@ -116,16 +129,16 @@ TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
   ASSERT_NO_FATAL_FAILURE(RunCycles(4));
   series = Scrape();
   EXPECT_EQ(series.at(Device("present", b, "Caf\xC3\xA9")), 0);
-  for (const char* gauge : {"rate_mbps", "fails", "drops"})
-    EXPECT_EQ(series.count(Device(gauge, b, "Caf\xC3\xA9")), 0u) << gauge;
-  EXPECT_NEAR(series[Device("rate_mbps", a, "Kitchen")], 10.0, 0.03);
+  for (const char* gone : {"rate_bytes_per_second", "fails_total", "drops_total"})
+    EXPECT_EQ(series.count(Device(gone, b, "Caf\xC3\xA9")), 0u) << gone;
+  EXPECT_NEAR(series[Device("rate_bytes_per_second", a, "Kitchen")], 10e6 / 8, 0.03e6 / 8);
 
   // Renamed: the series under the old name are gone, not left stale beside the new ones.
   std::strcpy(Database().entries[FindEntryByMac(SimMac(a).data()) - 1].name, "Hall");
   ASSERT_NO_FATAL_FAILURE(RunCycles(1));
   series = Scrape();
   EXPECT_EQ(series.count(Device("present", a, "Kitchen")), 0u);
-  EXPECT_EQ(series.count(Device("rate_mbps", a, "Kitchen")), 0u);
+  EXPECT_EQ(series.count(Device("rate_bytes_per_second", a, "Kitchen")), 0u);
   EXPECT_EQ(series[Device("present", a, "Hall")], 1);
 
   // Handed over: no device series at all until the next publish.
@@ -134,7 +147,30 @@ TEST_F(MetricsEndpointTest, GaugesFollowTheSimulatedDevices) {
   for (const auto& [name, value] : series)
     EXPECT_EQ(name.rfind("quillstream_device_", 0), std::string::npos) << name;
   EXPECT_EQ(series.count(local), 0u);
+  EXPECT_EQ(series.count(kLocalUp), 0u);
   EXPECT_EQ(series.at("quillstream_scanning"), 0);
+}
+
+TEST_F(MetricsEndpointTest, TheLocalDeviceGoesToZeroInsteadOfVanishing) {
+  ASSERT_NO_FATAL_FAILURE(RunCycles(1));
+  EXPECT_EQ(Scrape().at(kLocalUp), 1);
+  network->SetPlugged(SimMac("00:B0:52:00:00:01").data(), false);
+  ASSERT_NO_FATAL_FAILURE(RunCycles(4));
+  std::map<std::string, double> series = Scrape();
+  EXPECT_EQ(series.at(kLocalUp), 0);
+  for (const auto& [name, value] : series)
+    EXPECT_EQ(name.rfind("quillstream_device_rate", 0), std::string::npos) << name;
+}
+
+// Prometheus's own linter (naming, units, counters, help texts) finds nothing to mend.
+TEST_F(MetricsEndpointTest, PromtoolFindsNothingToMend) {
+  if (::access("/usr/bin/promtool", X_OK) != 0) GTEST_SKIP() << "promtool is not installed";
+  ASSERT_NO_FATAL_FAILURE(RunCycles(2));
+  const std::string body = test::Scrape(endpoint.Port());
+  ASSERT_FALSE(body.empty());
+  const test::Outcome lint = test::RunCollecting({"/usr/bin/promtool", "check", "metrics"}, body);
+  EXPECT_EQ(lint.code, 0) << lint.out << lint.err;
+  EXPECT_EQ(lint.out + lint.err, "");
 }
 
 // Any local process can open connections and send nothing; a scrape beside four of them is

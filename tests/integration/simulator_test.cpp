@@ -13,6 +13,7 @@
 #include "engine/key_sequences.h"
 #include "engine/model/device_model.h"
 #include "engine/replies.h"
+#include "frontend/startup.h"
 #include "sim/sim_config.h"
 #include "sim/sim_link.h"
 #include "tests/support/fixture.h"
@@ -566,6 +567,28 @@ TEST_F(SimulatorTest, LogsEveryFrameReceivedAndSent) {
   EXPECT_EQ(net->ReceivedFrames().back().bytes[17], 2);
   EXPECT_EQ(net->ReceivedFrames().back().timeMs, clock.NowMs());
   EXPECT_LE(net->SentReplies().size(), 4u);
+}
+
+// A long run keeps no more of the logs than a short one; the programs keep none, and their
+// devices answer all the same.
+TEST_F(SimulatorTest, LogsStayBoundedAndTheProgramsKeepNone) {
+  Start(DefaultSimConfig());
+  for (size_t i = 0; i < SimNetwork::kDefaultLogLimit + 10; ++i)
+    ASSERT_EQ(Exchange(Request(kBroadcast, kHost, 7, 0, {static_cast<uint8_t>(i)}, 18)).size(), 5u);
+  EXPECT_LE(net->ReceivedFrames().size(), SimNetwork::kDefaultLogLimit);
+  ASSERT_FALSE(net->ReceivedFrames().empty());
+  EXPECT_EQ(net->ReceivedFrames().back().bytes[17], static_cast<uint8_t>(0x09));
+  EXPECT_LE(net->SentReplies().size(), SimNetwork::kDefaultLogLimit);
+
+  StartupOptions options;
+  options.simulate = true;
+  ASSERT_EQ(InstallBackend(options), "");
+  auto* backend = dynamic_cast<SimBackend*>(CurrentAdapterBackend());
+  ASSERT_NE(backend, nullptr);
+  ASSERT_TRUE(OpenAllAdapters());
+  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 5u);
+  EXPECT_TRUE(backend->Network().ReceivedFrames().empty());
+  EXPECT_TRUE(backend->Network().SentReplies().empty());
 }
 
 TEST_F(SimulatorTest, SeparateWiringKeepsLocalDevicesApart) {

@@ -83,8 +83,9 @@ appstreamcli validate --no-net "$build/packaging/org.quillstream.Quillstream.met
   fail "appstreamcli validate"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
-# The desktop entry starts the window with the data folder ~/.local/share/quillstream: GLib's
-# launcher runs its Exec line against a stand-in program that writes down its arguments.
+# The desktop entry starts the window without arguments, so it takes the default data folder as
+# every program does: GLib's launcher runs its Exec line against a stand-in program that writes
+# down its arguments.
 mkdir -p "$work/bin" "$work/home"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "$HOME/arguments.tmp" && mv "$HOME/arguments.tmp" "$HOME/arguments"\n' \
   > "$work/bin/quillstream"
@@ -95,8 +96,7 @@ for _ in $(seq 100); do
   [ -e "$work/home/arguments" ] && break
   sleep 0.1
 done
-[ "$(cat "$work/home/arguments" 2> /dev/null)" = \
-  "$(printf -- '--data-dir\n%s' "$work/home/.local/share/quillstream")" ] ||
+[ -e "$work/home/arguments" ] && [ -z "$(cat "$work/home/arguments")" ] ||
   fail "the desktop entry starts quillstream with: $(cat "$work/home/arguments" 2> /dev/null)"
 
 if [ "$(id -u)" -ne 0 ]; then

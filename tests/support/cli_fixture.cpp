@@ -9,6 +9,7 @@ void CliFixture::SetUp() {
   ASSERT_FALSE(root_.empty());
   data_ = root_ / "data";
   runtime_ = root_ / "run";
+  dataHome_ = root_ / "share";
   std::filesystem::create_directories(runtime_);
   std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
 }
@@ -32,7 +33,7 @@ std::vector<std::string> CliFixture::OnSimulator(const std::vector<std::string>&
 }
 
 Outcome CliFixture::Cli(const std::vector<std::string>& args, const std::string& input) const {
-  return RunCollecting(WithProgram(args), input, LockFolder());
+  return RunCollecting(WithProgram(args), input, TestEnvironment());
 }
 
 Outcome CliFixture::Sim(const std::vector<std::string>& args, const std::string& input,
@@ -44,11 +45,11 @@ Outcome CliFixture::SimAsNobody(const std::vector<std::string>& args) const {
   std::vector<std::string> all = {"setpriv", "--reuid", "65534",
                                   "--regid", "65534",   "--clear-groups"};
   for (const std::string& arg : WithProgram(OnSimulator(args))) all.push_back(arg);
-  return RunCollecting(all, "", LockFolder());
+  return RunCollecting(all, "", TestEnvironment());
 }
 
 Process CliFixture::Start(const std::vector<std::string>& args, const Streams& streams) const {
-  return Spawn(WithProgram(args), streams, LockFolder());
+  return Spawn(WithProgram(args), streams, TestEnvironment());
 }
 
 }  // namespace qs::test

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,29 +27,21 @@ class LockHandOverTest : public ::testing::Test {
   void SetUp() override {
     folder_ = test::ScratchFolder("quillstream-hand-over-");
     ASSERT_FALSE(folder_.empty());
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    if (previous != nullptr) previous_ = previous;
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
   }
-  void TearDown() override {
-    if (previous_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
 
-  fs::path folder_;
-  std::string previous_;
+  std::string Socket() const { return HandOverSocketPath(folder_); }
+
+  fs::path folder_;  // the data folder
 };
 
 TEST_F(LockHandOverTest, TheHolderAnswersAndWaitsUntilTheAskerHasTakenTheLock) {
-  EXPECT_EQ(HandOverSocketPath(), (folder_ / "quillstream-yield.sock").string());
+  EXPECT_EQ(Socket(), (folder_ / "quillstream-yield.sock").string());
   HandOverListener listener;
   std::string error;
-  ASSERT_TRUE(listener.Listen(error)) << error;
+  ASSERT_TRUE(listener.Listen(folder_, error)) << error;
   struct stat info {};
-  ASSERT_EQ(::lstat(HandOverSocketPath().c_str(), &info), 0);
+  ASSERT_EQ(::lstat(Socket().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_FALSE(listener.Asked());  // nobody asked yet, and it does not wait for anybody
 
@@ -63,10 +54,10 @@ TEST_F(LockHandOverTest, TheHolderAnswersAndWaitsUntilTheAskerHasTakenTheLock) {
     listener.Released(60000);
     answeredAfterTaking = lockTaken.load();
   });
-  EXPECT_TRUE(AskHolderToStepAside(::getpid(), 60000, [&] { return lockTaken = true; }));
+  EXPECT_TRUE(AskHolderToStepAside(folder_, ::getpid(), 60000, [&] { return lockTaken = true; }));
   holder.join();
   EXPECT_TRUE(answeredAfterTaking);
-  EXPECT_FALSE(fs::exists(HandOverSocketPath()));
+  EXPECT_FALSE(fs::exists(Socket()));
   EXPECT_EQ(listener.AskerPid(), 0);
 }
 
@@ -74,12 +65,12 @@ TEST_F(LockHandOverTest, NobodyIsAskedButTheLocksHolderListening) {
   bool called = false;
   auto take = [&] { return called = true; };
   // No listener at all.
-  EXPECT_FALSE(AskHolderToStepAside(::getpid(), 60000, take));
+  EXPECT_FALSE(AskHolderToStepAside(folder_, ::getpid(), 60000, take));
   // A listener that is not the process the lock file names: the request is never sent.
   HandOverListener listener;
   std::string error;
-  ASSERT_TRUE(listener.Listen(error)) << error;
-  EXPECT_FALSE(AskHolderToStepAside(::getpid() + 1, 60000, take));
+  ASSERT_TRUE(listener.Listen(folder_, error)) << error;
+  EXPECT_FALSE(AskHolderToStepAside(folder_, ::getpid() + 1, 60000, take));
   EXPECT_FALSE(listener.Asked());
   EXPECT_FALSE(called);
 }
@@ -89,22 +80,22 @@ TEST_F(LockHandOverTest, AStaleSocketIsReplacedAndAnythingElseLeftAlone) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, HandOverSocketPath().c_str());
+  std::strcpy(address.sun_path, Socket().c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
   {
     HandOverListener listener;
     std::string error;
-    EXPECT_TRUE(listener.Listen(error)) << error;
+    EXPECT_TRUE(listener.Listen(folder_, error)) << error;
   }
-  EXPECT_FALSE(fs::exists(HandOverSocketPath()));  // removed when the listener went
+  EXPECT_FALSE(fs::exists(Socket()));  // removed when the listener went
 
-  std::ofstream(HandOverSocketPath()) << "not a socket";
+  std::ofstream(Socket()) << "not a socket";
   HandOverListener listener;
   std::string error;
-  EXPECT_FALSE(listener.Listen(error));
+  EXPECT_FALSE(listener.Listen(folder_, error));
   EXPECT_NE(error.find("not a socket of this user"), std::string::npos) << error;
-  EXPECT_EQ(test::Slurp(HandOverSocketPath()), "not a socket");
+  EXPECT_EQ(test::Slurp(Socket()), "not a socket");
 }
 
 }  // namespace
