@@ -811,7 +811,7 @@ TEST_F(CliTest, AReportThatCannotBeWrittenCompletelyFails) {
   const auto limited = [&](const std::vector<std::string>& args) {
     std::vector<std::string> all = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"};
     for (const std::string& arg : WithProgram(OnSimulator(args))) all.push_back(arg);
-    return test::RunCollecting(all, "", LockFolder());
+    return test::RunCollecting(all, "", TestEnvironment());
   };
   const Outcome run = limited({"report", "-o", report.string()});
   EXPECT_EQ(run.code, 1);
