@@ -88,8 +88,9 @@ int RunProfile(const ProfileChanges& changes) {
   SetNumber(profile.showQualityColumn, changes.showQualityColumn);
 
   const std::string path = changes.output.empty() ? kProfileFileName : changes.output;
-  if (!WriteBrandingProfile(profile, path)) {
-    std::fprintf(stderr, "quillstream-cli: cannot write %s.\n", path.c_str());
+  std::string reason;
+  if (!WriteBrandingProfile(profile, path, reason)) {
+    std::fprintf(stderr, "quillstream-cli: cannot write %s: %s.\n", path.c_str(), reason.c_str());
     return kExitFailed;
   }
   if (Options().json) {

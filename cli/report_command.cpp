@@ -17,6 +17,7 @@
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
 #include "frontend/user_paths.h"
+#include "platform/safe_file.h"
 #include "platform/user_notice.h"
 #include "protocol/stored_text.h"
 
@@ -29,9 +30,25 @@ void CannotCreate() {
                       NoticeButtons::Ok);
 }
 
+void CannotWrite(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "quillstream-cli: cannot write %s: %s.\n", path.c_str(), reason.c_str());
+}
+
+void NotWrittenCompletely(const std::string& where, const std::string& reason) {
+  std::fprintf(stderr, "quillstream-cli: the report could not be written completely to %s: %s\n",
+               where.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 int RunReport(const std::string& outputPath) {
+  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
+  std::string reason;
+  // A target that would be refused is named before any adapter is opened.
+  if (!toStandardOutput && CheckOutputTarget(outputPath, reason) == OutputTarget::Refused) {
+    CannotWrite(outputPath, reason);
+    return kExitFailed;
+  }
   MainPageSession session;
   const int code = session.Open();
   if (code == kExitNoLocalDevice) {
@@ -41,7 +58,6 @@ int RunReport(const std::string& outputPath) {
   } else if (code >= 0) {
     return code;
   }
-  const bool toStandardOutput = outputPath.empty() || outputPath == "-";
   if (toStandardOutput) {
     const std::string text = ReportFileText();
     if (text.empty()) {
@@ -56,24 +72,28 @@ int RunReport(const std::string& outputPath) {
     const std::string shown = Utf8FromStored(text, ControlCharacters::EscapedButLayout);
     if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() ||
         std::fflush(stdout) != 0) {
-      std::fprintf(stderr,
-                   "quillstream-cli: the report could not be written completely to standard "
-                   "output: %s\n",
-                   std::strerror(errno));
+      NotWrittenCompletely("standard output", std::strerror(errno));
       return kExitFailed;
     }
     return kExitSuccess;
   }
-  std::FILE* stream = std::fopen(outputPath.c_str(), "w");
-  if (stream == nullptr) {
+  const std::string text = ReportFileText();
+  if (text.empty()) {
     CannotCreate();
     return kExitFailed;
   }
-  if (!WriteReportFile(stream)) {
-    const int error = errno;
-    std::fprintf(stderr, "quillstream-cli: the report could not be written completely to %s: %s\n",
-                 outputPath.c_str(), std::strerror(error));
-    return kExitFailed;
+  switch (WriteOutputFile(outputPath, text, reason)) {
+    case OutputOutcome::Written:
+      break;
+    case OutputOutcome::Refused:
+      CannotWrite(outputPath, reason);
+      return kExitFailed;
+    case OutputOutcome::NotCreated:
+      CannotCreate();
+      return kExitFailed;
+    case OutputOutcome::NotWritten:
+      NotWrittenCompletely(outputPath, reason);
+      return kExitFailed;
   }
   if (Options().json) PrintJsonLine({{"file", outputPath}});
   return kExitSuccess;

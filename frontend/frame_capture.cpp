@@ -4,8 +4,10 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/safe_file.h"
 #include "protocol/frame_io.h"
 
 namespace qs {
@@ -46,9 +48,18 @@ std::unique_ptr<CaptureBackend> CaptureBackend::Create(std::unique_ptr<AdapterBa
     error = "the capture library cannot write Ethernet captures";
     return nullptr;
   }
-  pcap_dumper_t* dumper = pcap_dump_open(dead, path.c_str());
+  // A file the user named: a symbolic link, device or pipe under the name is refused.
+  std::string reason;
+  std::FILE* file = CreateOutputStream(path, reason);
+  if (file == nullptr) {
+    error = path + ": " + reason;
+    pcap_close(dead);
+    return nullptr;
+  }
+  pcap_dumper_t* dumper = pcap_dump_fopen(dead, file);
   if (dumper == nullptr) {
     error = pcap_geterr(dead);
+    std::fclose(file);
     pcap_close(dead);
     return nullptr;
   }

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "engine/model/device_model.h"
 #include "platform/user_notice.h"
@@ -14,6 +16,10 @@ namespace {
 // Cycles waiting for the recorder's thread at most (about 45 minutes at the default pace); while
 // the disk stalls that long, newer cycles are not kept.
 constexpr size_t kMaxQueuedCycles = 1000;
+
+constexpr char kResumedText[] =
+    "The link history file history.sqlite is no longer locked by another program: the link "
+    "history is recorded again.";
 
 // The scanned adapter's present devices and its local average, as the engine has them now.
 HistoryCycle TakeCycle(int64_t timeMs) {
@@ -54,15 +60,44 @@ HistoryRecorder::~HistoryRecorder() {
   thread_.join();
 }
 
-void HistoryRecorder::RecordCycle() {
-  if (told_) return;
-  HistoryProblem problem = Problem();
+void HistoryRecorder::Tell() {
+  HistoryProblem problem;
+  bool locked, jumped;
+  {
+    std::lock_guard lock(mutex_);
+    problem = problem_;
+    locked = locked_;
+    jumped = clockJumped_;
+  }
   if (problem != HistoryProblem::None) {
-    told_ = true;
+    toldProblem_ = true;
     Notice().MessageBox(nullptr, HistoryProblemText(problem), "Problem Occurred",
                         NoticeIcon::Warning, NoticeButtons::Ok);
     return;
   }
+  if (locked != toldLocked_) {
+    toldLocked_ = locked;
+    if (locked)
+      Notice().MessageBox(nullptr, HistoryProblemText(HistoryProblem::Locked), "Problem Occurred",
+                          NoticeIcon::Warning, NoticeButtons::Ok);
+    else
+      Notice().MessageBox(nullptr, kResumedText, "Attention!", NoticeIcon::Information,
+                          NoticeButtons::Ok);
+  }
+  if (jumped && !toldClock_) {
+    toldClock_ = true;
+    std::fprintf(stderr,
+                 "%s: the clock jumped: a scan cycle's time is before the one recorded last or "
+                 "more than a day after it. The link history goes on; old entries are removed by "
+                 "the time that passes, not by the clock's date.\n",
+                 program_invocation_short_name);
+  }
+}
+
+void HistoryRecorder::RecordCycle() {
+  if (toldProblem_) return;
+  Tell();
+  if (toldProblem_) return;
   if (SelectedAdapter().localPresent == 0) return;
   HistoryCycle cycle = TakeCycle(now_());
   {
@@ -79,7 +114,7 @@ void HistoryRecorder::Flush() {
 
 HistoryProblem HistoryRecorder::Problem() const {
   std::lock_guard lock(mutex_);
-  return problem_;
+  return locked_ && problem_ == HistoryProblem::None ? HistoryProblem::Locked : problem_;
 }
 
 std::string HistoryRecorder::ProblemDetail() const {
@@ -94,7 +129,11 @@ void HistoryRecorder::Run() {
   HistoryProblem problem = store.Open(path_, HistoryStore::Access::ReadWrite);
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (problem != HistoryProblem::None && problem_ == HistoryProblem::None) {
+    // A lock another program holds is waited out: the next cycle tries again.
+    if (problem == HistoryProblem::Locked) {
+      locked_ = true;
+      detail_ = store.LastError();
+    } else if (problem != HistoryProblem::None && problem_ == HistoryProblem::None) {
       problem_ = problem;
       detail_ = store.LastError();
       store.Close();
@@ -112,8 +151,13 @@ void HistoryRecorder::Run() {
     queue_.pop_front();
     busy_ = true;
     lock.unlock();
-    problem = store.Record(cycle);
+    problem = HistoryProblem::None;
+    if (!store.IsOpen()) problem = store.Open(path_, HistoryStore::Access::ReadWrite);
+    if (problem == HistoryProblem::None) problem = store.Record(cycle);
+    const bool jumped = problem == HistoryProblem::None && store.ClockJumped();
     lock.lock();
+    if (problem == HistoryProblem::None) locked_ = false;
+    if (jumped) clockJumped_ = true;
   }
 }
 

@@ -89,13 +89,18 @@ std::string HistoryProblemText(HistoryProblem problem) {
       cause = "is damaged or is not a history file";
       break;
     case HistoryProblem::Locked:
-      cause = "is locked by another program";
-      break;
+      return "The link history file history.sqlite is locked by another program. Monitoring "
+             "goes on, and the link history is recorded again as soon as the file is free.";
     case HistoryProblem::ReadOnly:
       cause = "cannot be written";
       break;
     case HistoryProblem::NewerVersion:
       cause = "was written by a newer version of the program";
+      break;
+    case HistoryProblem::NotPrivate:
+      cause =
+          "is not private to you: it belongs to another user, or other users may read or "
+          "change it";
       break;
     case HistoryProblem::Failed:
       break;
@@ -158,6 +163,9 @@ HistoryProblem HistoryStore::Open(const std::string& path, Access access) {
   } else if (!S_ISREG(info.st_mode)) {
     lastError_ = "not a regular file";
     return HistoryProblem::Damaged;
+  } else if (std::string problem = PrivateFileProblem(info); !problem.empty()) {
+    lastError_ = problem;
+    return HistoryProblem::NotPrivate;
   }
 
   const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
@@ -208,8 +216,20 @@ HistoryProblem HistoryStore::Open(const std::string& path, Access access) {
       }
     }
   }
+  if (problem == HistoryProblem::None && !clockSet_) {
+    clockSet_ = true;
+    lastCycleMs_ = pruneClockMs_ = NewestStoredTime();
+  }
   if (problem != HistoryProblem::None) Close();
   return problem;
+}
+
+int64_t HistoryStore::NewestStoredTime() {
+  SqliteStatement read(db_,
+                       "SELECT max(t) FROM (SELECT max(time_ms) AS t FROM cycles UNION ALL "
+                       "SELECT max(start_ms) FROM five_minute_cycles UNION ALL "
+                       "SELECT max(start_ms) FROM hourly_cycles)");
+  return read.Step() == SQLITE_ROW && !read.IsNull(0) ? read.Int(0) : 0;
 }
 
 int64_t HistoryStore::NumberOf(const std::string& key, const char* insert, const char* select,
@@ -299,13 +319,24 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
 
 HistoryProblem HistoryStore::Record(const HistoryCycle& cycle, int pruneBudget) {
   if (db_ == nullptr) return HistoryProblem::Failed;
+  // An empty file starts the clock at its first cycle.
+  const bool empty = lastCycleMs_ == 0;
+  const int64_t step = cycle.timeMs - lastCycleMs_;
+  const bool inStep = empty || (step >= 0 && step <= kDayMs);
+  const int64_t clock = empty ? cycle.timeMs : pruneClockMs_ + (inStep ? step : 0);
   HistoryProblem problem = Exec("BEGIN IMMEDIATE");
   if (problem != HistoryProblem::None) return problem;
   problem = Write(cycle);
-  if (problem == HistoryProblem::None) problem = Prune(cycle.timeMs, pruneBudget);
+  if (problem == HistoryProblem::None) problem = Prune(clock, pruneBudget);
   if (problem == HistoryProblem::None) problem = Exec("COMMIT");
-  if (problem != HistoryProblem::None) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  return problem;
+  if (problem != HistoryProblem::None) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return problem;
+  }
+  pruneClockMs_ = clock;
+  lastCycleMs_ = cycle.timeMs;
+  clockJumped_ = !inStep;
+  return HistoryProblem::None;
 }
 
 HistoryProblem HistoryStore::Prune(int64_t nowMs, int budget, int* deleted) {

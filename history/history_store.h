@@ -5,6 +5,12 @@
 // downsampling needs no pass of its own; pruning deletes what is past its retention a bounded
 // number of rows at a time. Device names are not stored: they come from the device database.
 //
+// Pruning follows the history's own clock rather than each cycle's: it starts at the newest
+// stored time and moves on by the time between one recorded cycle and the next. A cycle whose
+// time lies before the previous one, or more than a day after it (the system clock was set, or
+// the file was last written long ago), is recorded but moves that clock by nothing, so a wrong
+// clock never makes stored rows look old.
+//
 // One object is used by one thread at a time. Failures are reported, never thrown: a file that is
 // damaged, locked by another program, read-only or of a newer schema is a HistoryProblem, and the
 // file is then left as it is.
@@ -62,6 +68,7 @@ enum class HistoryProblem {
   Locked,        // another program holds the file's write lock
   ReadOnly,      // the file or its folder cannot be written
   NewerVersion,  // written by a newer version of the program
+  NotPrivate,    // belongs to another user, or others have permissions on it
   Failed,        // any other failure (disk full, input/output error)
 };
 
@@ -96,7 +103,9 @@ class HistoryStore {
 
   // Opens `path`. Read-write access creates a missing file private (mode 0600, made under a
   // temporary name and renamed into place), switches the file to WAL mode and brings its schema
-  // up to date; read-only access reads what is there. On a problem nothing stays open.
+  // up to date; read-only access reads what is there. An existing file must be private to the
+  // user (NotPrivate otherwise). On a problem nothing stays open. The pruning clock is taken
+  // from the file at the first successful open and kept across later ones.
   HistoryProblem Open(const std::string& path, Access access);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
@@ -104,8 +113,10 @@ class HistoryStore {
   const std::string& LastError() const { return lastError_; }
 
   // Writes one cycle (its samples, the local average and their buckets) and then one pruning
-  // step relative to the cycle's time, in one transaction.
+  // step relative to the pruning clock, in one transaction.
   HistoryProblem Record(const HistoryCycle& cycle, int pruneBudget = kPruneBudget);
+  // Whether the last cycle recorded was out of step with the one before (see above).
+  bool ClockJumped() const { return clockJumped_; }
   // Deletes rows past their retention at `nowMs`: per level at most `budget` cycle times or
   // buckets (each with its device rows, at most 32 per adapter). `deleted` receives the rows
   // deleted. Runs inside the caller's transaction when there is one.
@@ -132,8 +143,16 @@ class HistoryStore {
   // The number of an adapter (slot and NIC MAC) or a device, given one when new; 0 on failure.
   int64_t NumberOf(const std::string& key, const char* insert, const char* select, int slot);
 
+  // The newest time stored in any level; 0 in an empty file.
+  int64_t NewestStoredTime();
+
   sqlite3* db_ = nullptr;
   std::string lastError_;
+  // The pruning clock and the time of the last cycle recorded; unset until the first open.
+  bool clockSet_ = false;
+  int64_t pruneClockMs_ = 0;
+  int64_t lastCycleMs_ = 0;
+  bool clockJumped_ = false;
   std::map<std::string, int64_t> numbers_;  // "slot/nic MAC" or device MAC text → number
 };
 

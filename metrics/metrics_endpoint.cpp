@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/model/records.h"
@@ -27,6 +30,16 @@
 namespace qs {
 
 namespace {
+
+// Worker threads of the web server: a scrape finds one free beside several clients that connect
+// and send nothing, each of which holds a thread until its request times out.
+constexpr char kServerThreads[] = "8";
+// How long a client may take to send its request (and to take the answer): a scrape sends its
+// few lines at once, so a client still silent after this holds a thread for nothing.
+constexpr char kRequestTimeoutMs[] = "1000";
+// While the server stops, how often a connection is opened and closed at once to wake its
+// listening thread, which otherwise sees the stop request only when its 2-second poll ends.
+constexpr auto kWakePeriod = std::chrono::milliseconds(10);
 
 using prometheus::Labels;
 
@@ -120,29 +133,61 @@ constexpr const char* kScanning = "quillstream_scanning";
 constexpr const char* kScanningHelp =
     "1 while this program drives the adapters, 0 while it has handed them to another copy";
 
+// Opens a connection to `address` and closes it at once.
+void Knock(const MetricsAddress& address, int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in socketAddress{};
+  socketAddress.sin_family = AF_INET;
+  socketAddress.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address.host.c_str(), &socketAddress.sin_addr);
+  // A server listening on every address is reached on loopback.
+  if (socketAddress.sin_addr.s_addr == htonl(INADDR_ANY))
+    socketAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&socketAddress), sizeof socketAddress);
+  ::close(fd);
+}
+
 }  // namespace
 
 struct MetricsEndpoint::Server {
   std::shared_ptr<Snapshot> snapshot = std::make_shared<Snapshot>();
   std::unique_ptr<prometheus::Exposer> exposer;
+  MetricsAddress address;
 };
 
 MetricsEndpoint::MetricsEndpoint() : server_(std::make_unique<Server>()) {
   Withdraw();
 }
 
-MetricsEndpoint::~MetricsEndpoint() = default;
+MetricsEndpoint::~MetricsEndpoint() {
+  Server& server = *server_;
+  if (server.exposer == nullptr) return;
+  const int port = Port();
+  std::atomic<bool> stopped = false;
+  std::thread waker([&] {
+    while (!stopped) {
+      Knock(server.address, port);
+      std::this_thread::sleep_for(kWakePeriod);
+    }
+  });
+  server.exposer.reset();
+  stopped = true;
+  waker.join();
+}
 
 bool MetricsEndpoint::Start(const MetricsAddress& address, std::string& error) {
   try {
-    server_->exposer = std::make_unique<prometheus::Exposer>(std::vector<std::string>{
-        "listening_ports", MetricsAddressText(address), "num_threads", "2"});
+    server_->exposer = std::make_unique<prometheus::Exposer>(
+        std::vector<std::string>{"listening_ports", MetricsAddressText(address), "num_threads",
+                                 kServerThreads, "request_timeout_ms", kRequestTimeoutMs});
   } catch (const std::exception&) {
     error =
         "cannot serve the metrics at " + MetricsAddressText(address) + ": " + BindProblem(address);
     return false;
   }
   server_->exposer->RegisterCollectable(server_->snapshot);
+  server_->address = address;
   return true;
 }
 

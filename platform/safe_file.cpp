@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qs {
@@ -23,7 +24,30 @@ int MakeFolder(const std::string& folder) {
   return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string PrivateFileProblem(const struct stat& info) {
+  if (info.st_uid != ::geteuid())
+    return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return std::string("other users have permissions on it (mode ") + mode + ")";
+  }
+  return {};
+}
 
 PrivateTemp CreatePrivateTemp(const std::string& name) {
   PrivateTemp temp;
@@ -54,17 +78,51 @@ void DiscardTemp(PrivateTemp& temp) {
 bool ReplacePrivateFile(const std::string& name, const std::string& text) {
   PrivateTemp temp = CreatePrivateTemp(name);
   if (temp.fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(temp.fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      DiscardTemp(temp);
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAll(temp.fd, text)) {
+    DiscardTemp(temp);
+    return false;
   }
   return PutInPlace(temp, name);
+}
+
+OutputTarget CheckOutputTarget(const std::string& path, std::string& reason) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return OutputTarget::Missing;
+  if (S_ISREG(info.st_mode)) return OutputTarget::RegularFile;
+  const char* kind = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                     : S_ISDIR(info.st_mode)  ? "a folder"
+                     : S_ISFIFO(info.st_mode) ? "a named pipe"
+                     : S_ISSOCK(info.st_mode) ? "a socket"
+                                              : "a device";
+  reason = std::string("it is ") + kind + "; only a regular file is replaced";
+  return OutputTarget::Refused;
+}
+
+OutputOutcome WriteOutputFile(const std::string& path, const std::string& text,
+                              std::string& reason) {
+  if (CheckOutputTarget(path, reason) == OutputTarget::Refused) return OutputOutcome::Refused;
+  PrivateTemp temp = CreatePrivateTemp(path);
+  if (temp.fd < 0) {
+    reason = std::strerror(errno);
+    return OutputOutcome::NotCreated;
+  }
+  if (!WriteAll(temp.fd, text)) {
+    reason = std::strerror(errno);
+    DiscardTemp(temp);
+    return OutputOutcome::NotWritten;
+  }
+  if (!PutInPlace(temp, path)) {
+    reason = std::strerror(errno);
+    return OutputOutcome::NotWritten;
+  }
+  return OutputOutcome::Written;
+}
+
+std::FILE* CreateOutputStream(const std::string& path, std::string& reason) {
+  if (CheckOutputTarget(path, reason) == OutputTarget::Refused) return nullptr;
+  std::FILE* stream = CreatePrivateStream(path);
+  if (stream == nullptr) reason = std::strerror(errno);
+  return stream;
 }
 
 std::FILE* CreatePrivateStream(const std::string& name) {

@@ -4,10 +4,17 @@
 // reused; files are read without following a link; folders are created private (mode 0700).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
 namespace qs {
+
+// Why a file the programs keep private (it holds what only its user should read or change) cannot
+// be trusted: "" when it belongs to the user running the program and neither group nor others
+// have any permission on it; otherwise the reason, naming the owner or the mode.
+std::string PrivateFileProblem(const struct stat& info);
 
 // A new, empty file of mode 0600 beside `name`, called "<name>.XXXXXX" until PutInPlace.
 struct PrivateTemp {
@@ -31,6 +38,24 @@ std::FILE* CreatePrivateStream(const std::string& name);
 
 // Opens `name` for reading when it is a regular file and not a symbolic link; nullptr otherwise.
 std::FILE* OpenPlainFileForReading(const std::string& name);
+
+// What stands at a path the user named for output (a report, a profile, a capture, an export).
+// A missing file is created and a regular file replaced atomically; anything else (a symbolic
+// link, a named pipe, a device, a socket, a folder) is refused, never written through or
+// replaced. A path that cannot be looked at counts as missing: creating it then says why.
+enum class OutputTarget { Missing, RegularFile, Refused };
+// `reason` says why a target is refused ("it is a symbolic link; ...").
+OutputTarget CheckOutputTarget(const std::string& path, std::string& reason);
+
+enum class OutputOutcome { Written, Refused, NotCreated, NotWritten };
+// Writes `text` to `path` as CheckOutputTarget allows: a new private file made beside it, flushed
+// and renamed into place, so a failure leaves an existing file whole. `reason` says why not.
+OutputOutcome WriteOutputFile(const std::string& path, const std::string& text,
+                              std::string& reason);
+
+// For output written while the program runs (a capture): the new private file put in place at
+// once, as CheckOutputTarget allows, open for writing; nullptr with `reason` otherwise.
+std::FILE* CreateOutputStream(const std::string& path, std::string& reason);
 
 // Creates `path` and any missing folder above it with mode 0700 (folders that exist keep their
 // mode). False with the reason in `error` when a part cannot be created or is not a folder.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "store/database_file.h"
+#include "platform/safe_file.h"
 
 namespace qs {
 
@@ -58,9 +58,11 @@ std::vector<uint8_t> BrandingProfileBytes(const BrandingProfile& profile) {
   return out.bytes;
 }
 
-bool WriteBrandingProfile(const BrandingProfile& profile, const std::string& path) {
-  return WriteDatabaseFile(path, [&profile] { return BrandingProfileBytes(profile); }) ==
-         WriteOutcome::Written;
+bool WriteBrandingProfile(const BrandingProfile& profile, const std::string& path,
+                          std::string& reason) {
+  const std::vector<uint8_t> bytes = BrandingProfileBytes(profile);
+  return WriteOutputFile(path, std::string(bytes.begin(), bytes.end()), reason) ==
+         OutputOutcome::Written;
 }
 
 }  // namespace qs

@@ -15,7 +15,9 @@ namespace qs {
 // one and padded with zero bytes; iconsOff is derived when reading and not stored).
 std::vector<uint8_t> BrandingProfileBytes(const BrandingProfile& profile);
 
-// Writes them to `path` through a temporary file renamed over it; false when that failed.
-bool WriteBrandingProfile(const BrandingProfile& profile, const std::string& path);
+// Writes them to `path` as a file the user named for output (WriteOutputFile): a missing or
+// regular file is written atomically, anything else refused. False with `reason` when not.
+bool WriteBrandingProfile(const BrandingProfile& profile, const std::string& path,
+                          std::string& reason);
 
 }  // namespace qs

@@ -1,9 +1,11 @@
 #include "desktop/desktop_services/file_chooser.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include "desktop/text/latin1_text.h"
+#include "platform/safe_file.h"
 #include "platform/user_notice.h"
 
 namespace qs {
@@ -41,7 +43,19 @@ FileChooser& Chooser() {
 QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
                           const QString& defaultSuffix) {
   const QString path = Chooser().SaveFileName(parent, filters, defaultSuffix);
-  if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+  if (path.isEmpty()) return path;
+  std::string reason;
+  switch (CheckOutputTarget(QFile::encodeName(path).toStdString(), reason)) {
+    case OutputTarget::Missing:
+      return path;
+    case OutputTarget::Refused:
+      Notice().MessageBox(parent,
+                          "The file " + MessageText(path) + " cannot be written: " + reason + ".",
+                          "Problem Occurred", NoticeIcon::Error, NoticeButtons::Ok);
+      return {};
+    case OutputTarget::RegularFile:
+      break;
+  }
   const NoticeAnswer answer = Notice().MessageBox(
       parent,
       MessageText(QFileInfo(path).fileName()) + " already exists.\nDo you want to replace it?",

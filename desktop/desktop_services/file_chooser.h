@@ -23,9 +23,11 @@ class FileChooser {
 void SetFileChooser(FileChooser* chooser);
 FileChooser& Chooser();
 
-// Asks where to write a file through Chooser() and, when that file exists, whether to replace it
-// ("<name> already exists.\nDo you want to replace it?"). The path, or an empty text when the user
-// cancelled or would not replace the file.
+// Asks where to write a file through Chooser() and, when a regular file of that name exists,
+// whether to replace it ("<name> already exists.\nDo you want to replace it?"); anything else under
+// the name (a symbolic link, a pipe, a device, a folder) is refused with a box naming the path.
+// The path, or an empty text when the user cancelled, would not replace the file or the target
+// was refused. Write it with WriteOutputFile.
 QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
                           const QString& defaultSuffix);
 

@@ -7,12 +7,12 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -24,6 +24,7 @@
 #include "desktop/history/history_series.h"
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
+#include "platform/safe_file.h"
 #include "platform/user_notice.h"
 
 namespace qs {
@@ -283,10 +284,9 @@ void RateHistoryWindow::ExportCsv() {
   if (path.isEmpty()) return;  // cancelled
   // Written beside the target and renamed over it, so a failed export leaves an existing file
   // whole.
-  const std::string text = HistoryCsv(points_);
-  QSaveFile file(path);
-  const auto size = static_cast<qint64>(text.size());
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
+  std::string reason;
+  if (WriteOutputFile(QFile::encodeName(path).toStdString(), HistoryCsv(points_), reason) !=
+      OutputOutcome::Written)
     Notice().MessageBox(this, "The file " + MessageText(path) + " could not be written.",
                         "Problem Occurred", NoticeIcon::Error, NoticeButtons::Ok);
 }

@@ -1,8 +1,8 @@
 #include "desktop/pages/diagnostics_page_widget.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 
 #include "desktop/desktop_services/desktop_opener.h"
@@ -17,6 +17,7 @@
 #include "desktop/text/latin1_text.h"
 #include "diagnostics/report_text.h"
 #include "page_models/diagnostics_page.h"
+#include "platform/safe_file.h"
 
 namespace qs {
 
@@ -157,10 +158,9 @@ void DiagnosticsPageWidget::Save() {
 
 void DiagnosticsPageWidget::SaveTo(const QString& path, const std::string& text) {
   // Written beside the target and renamed over it, so a failed save leaves an existing file whole.
-  QSaveFile file(path);
-  const auto size = static_cast<qint64>(text.size());
-  if (text.empty() || !file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size ||
-      !file.commit())
+  std::string reason;
+  if (text.empty() || WriteOutputFile(QFile::encodeName(path).toStdString(), text, reason) !=
+                          OutputOutcome::Written)
     Tell(kUnableToCreate, "Problem Occurred", NoticeIcon::Error);
 }
 

@@ -278,13 +278,16 @@ class DiagnosticsPageTest : public QObject {
   void saveWritesTheCoreReport_data() {
     QTest::addColumn<QString>("name");  // empty: cancelled
     QTest::addColumn<bool>("exists");
-    QTest::addColumn<int>("replace");      // answer to the question, when asked: 1 yes, 0 no
-    QTest::addColumn<QString>("outcome");  // "written", "kept", "nothing", "unable"
+    QTest::addColumn<int>("replace");  // answer to the question, when asked: 1 yes, 0 no
+    // "written", "kept", "nothing", "unable", "refused" (a link or a pipe under the name)
+    QTest::addColumn<QString>("outcome");
     QTest::newRow("new file") << "report.TXT" << false << -1 << "written";
     QTest::newRow("cancelled") << "" << false << -1 << "nothing";
     QTest::newRow("replace: yes") << "old.TXT" << true << 1 << "written";
     QTest::newRow("replace: no") << "old.TXT" << true << 0 << "kept";
     QTest::newRow("no such folder") << "missing/report.TXT" << false << -1 << "unable";
+    QTest::newRow("a link to a file") << "link.TXT" << false << -1 << "refused";
+    QTest::newRow("a named pipe") << "pipe.TXT" << false << -1 << "refused";
   }
   void saveWritesTheCoreReport() {
     QFETCH(QString, name);
@@ -299,6 +302,12 @@ class DiagnosticsPageTest : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("old contents");
     }
+    const std::string victim = f.folder + "/victim.TXT";
+    if (name == "link.TXT") {
+      std::ofstream(victim) << "old contents";
+      std::filesystem::create_symlink(victim, path.toStdString());
+    }
+    if (name == "pipe.TXT") QCOMPARE(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     if (replace >= 0) f.notice.answers.push_back(replace ? NoticeAnswer::Yes : NoticeAnswer::No);
     chooser.answer = path;
     Click(1084);
@@ -309,6 +318,10 @@ class DiagnosticsPageTest : public QObject {
     if (exists)
       expected.push_back(name.toStdString() + " already exists.\nDo you want to replace it?");
     if (outcome == "unable") expected.push_back("Unable to create a file.");
+    if (outcome == "refused")
+      expected.push_back("The file " + path.toStdString() + " cannot be written: it is " +
+                         (name == "link.TXT" ? "a symbolic link" : "a named pipe") +
+                         "; only a regular file is replaced.");
     QCOMPARE(MessageTexts(), expected);
     if (exists) QCOMPARE(f.notice.messages[0].caption, std::string("Attention!"));
     if (outcome == "unable")
@@ -322,6 +335,12 @@ class DiagnosticsPageTest : public QObject {
       QCOMPARE(WithoutStamp(saved), WithoutStamp(ReadFile("core.txt")));
     }
     if (outcome == "kept") QCOMPARE(ReadFile(path), std::string("old contents"));
+    if (outcome == "refused") {
+      QVERIFY(
+          !std::filesystem::is_regular_file(std::filesystem::symlink_status(path.toStdString())));
+      if (name == "link.TXT")
+        QCOMPARE(ReadFile(QString::fromStdString(victim)), std::string("old contents"));
+    }
   }
 
   void printTellsSuccessOnlyWhenThePrinterTookTheJob_data() {

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -291,6 +292,18 @@ class RateHistoryTest : public QObject {
     QCOMPARE(f.notice.messages.size(), size_t{3});
     QCOMPARE(f.notice.messages[2].caption, std::string("Problem Occurred"));
     QVERIFY(!QFile::exists(chooser.answer));
+
+    // A link under the name is refused, never written through.
+    const QString victim = QString::fromStdString(f.folder + "/victim.csv");
+    std::ofstream(victim.toStdString()) << "kept";
+    chooser.answer = QString::fromStdString(f.folder + "/linked.csv");
+    std::filesystem::create_symlink(victim.toStdString(), chooser.answer.toStdString());
+    QTest::mouseClick(Button(*window, "exportCsv"), Qt::LeftButton);
+    QCOMPARE(f.notice.messages.size(), size_t{4});
+    QCOMPARE(f.notice.messages[3].text, "The file " + chooser.answer.toStdString() +
+                                            " cannot be written: it is a symbolic link; only a "
+                                            "regular file is replaced.");
+    QCOMPARE(FileText(victim), std::string("kept"));
   }
 
   // The context menu opens the window of the device under the cursor, reading that device's

@@ -1,6 +1,7 @@
 // quillstream-cli as a user runs it: the built program against the simulated network, each test
 // in its own data folder and with its own single-instance lock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -938,18 +940,75 @@ TEST_F(CliTest, PathsOnTheCommandLineMeanTheStartingFolder) {
   EXPECT_FALSE(fs::exists(start / "data" / "frames.pcap"));
 }
 
-// A report that does not reach its file completely (a full disk) is a failure, never a success.
+// A report that does not reach its file completely (a full disk; here the file size limit, with
+// its signal ignored) is a failure, never a success, and leaves no file.
 TEST_F(CliTest, AReportThatCannotBeWrittenCompletelyFails) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "SKIPPED: this machine has no /dev/full";
-  const Outcome run = Sim({"report", "-o", "/dev/full"});
+  const fs::path report = root_ / "report.txt";
+  const auto limited = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh"};
+    for (const std::string& arg : WithProgram(OnSimulator(args))) all.push_back(arg);
+    return test::RunCollecting(all, "", TestEnvironment());
+  };
+  const Outcome run = limited({"report", "-o", report.string()});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("the report could not be written completely to /dev/full: No space left "
-                         "on device"),
+  EXPECT_NE(run.err.find("the report could not be written completely to " + report.string() +
+                         ": File too large"),
             std::string::npos)
       << run.err;
-  const Outcome json = Sim({"--json", "report", "-o", "/dev/full"});
+  const Outcome json = limited({"--json", "report", "-o", report.string()});
   EXPECT_EQ(json.code, 1);
   EXPECT_EQ(json.out, "");
+  EXPECT_FALSE(fs::exists(report));
+}
+
+// Every file a user names for output (report -o, profile -o, --capture) is refused when anything
+// but a regular file stands under its name: a link is not written through (nor replaced), a
+// pipe or a device not replaced. The refusal names the path; nothing is written anywhere.
+TEST_F(CliTest, AnOutputThatIsNotARegularFileIsRefused) {
+  const fs::path out = root_ / "out";
+  const fs::path victim = root_ / "victim";
+  struct Command {
+    std::vector<std::string> args;
+    int code;
+    std::string prefix;
+  };
+  const Command commands[] = {
+      {{"report", "-o", out.string()}, 1, "quillstream-cli: cannot write " + out.string() + ": "},
+      {{"profile", "-o", out.string()}, 1, "quillstream-cli: cannot write " + out.string() + ": "},
+      {{"--capture", out.string(), "scan"},
+       2,
+       "quillstream-cli: --capture: " + out.string() + ": "},
+  };
+  struct Target {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const Target targets[] = {
+      {"a link to a file", [&] { fs::create_symlink(victim, out); }, "it is a symbolic link"},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0); }, "it is a named pipe"},
+  };
+  for (const Command& command : commands) {
+    for (const Target& target : targets) {
+      SCOPED_TRACE(command.args[0] + " to " + target.what);
+      { std::ofstream(victim) << "victim"; }
+      target.make();
+      const Outcome run = Sim(command.args);
+      EXPECT_EQ(run.code, command.code) << run.err;
+      EXPECT_NE(run.err.find(command.prefix + target.reason + "; only a regular file is replaced"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(Slurp(victim), "victim");
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(out)));
+      fs::remove(out);
+    }
+  }
+  // A regular file is replaced, not written in place: a hard link to it keeps the old text.
+  { std::ofstream(out) << "old"; }
+  fs::create_hard_link(out, victim.string() + ".link");
+  ASSERT_EQ(Sim({"report", "-o", out.string()}).code, 0);
+  EXPECT_EQ(Slurp(victim.string() + ".link"), "old");
+  EXPECT_EQ(Slurp(out).rfind("Diagnostics Report:", 0), 0u);
 }
 
 TEST_F(CliTest, AddIntoAFullDatabaseIsRefusedBeforeAnyFrameIsSent) {

@@ -265,6 +265,7 @@ TEST_F(HistoryWeekTest, AFileThatCannotBeUsedPausesTheRecorderOnly) {
       std::filesystem::remove(name);
     BuildNetwork();
     c.make();
+    ::chmod(kHistoryFileName, 0600);
     const std::string before = test::Slurp(kHistoryFileName);
     {
       HistoryRecorder recorder(kHistoryFileName, [this] { return WallMs(); });

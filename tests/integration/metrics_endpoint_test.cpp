@@ -2,7 +2,8 @@
 // the series carry the simulated remote devices' rates (in bytes per second), fails and drops
 // under their adapter, MAC and database name; the local device is counted apart; a device that
 // goes away keeps only a presence of 0; a renamed device leaves no series under its old name;
-// handing the adapters over withdraws every device series.
+// handing the adapters over withdraws every device series. Clients that connect and send
+// nothing do not hold a scrape up.
 #include "metrics/metrics_endpoint.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
@@ -170,6 +172,21 @@ TEST_F(MetricsEndpointTest, PromtoolFindsNothingToMend) {
   const test::Outcome lint = test::RunCollecting({"/usr/bin/promtool", "check", "metrics"}, body);
   EXPECT_EQ(lint.code, 0) << lint.out << lint.err;
   EXPECT_EQ(lint.out + lint.err, "");
+}
+
+// Any local process can open connections and send nothing; a scrape beside four of them is
+// answered at once, not after they time out (Prometheus gives up on a scrape after 10 s). The
+// guard is generous: answered means within seconds, not within the web server's old 30 s.
+TEST_F(MetricsEndpointTest, ClientsThatSendNothingDoNotHoldAScrapeUp) {
+  ASSERT_NO_FATAL_FAILURE(RunCycles(1));
+  std::vector<std::unique_ptr<test::SilentClient>> silent;
+  for (int i = 0; i < 4; ++i) {
+    silent.push_back(std::make_unique<test::SilentClient>(endpoint.Port()));
+    ASSERT_TRUE(silent.back()->Connected());
+  }
+  const std::string body = test::Scrape(endpoint.Port(), 8);
+  ASSERT_FALSE(body.empty()) << "no answer within 8 s beside four silent clients";
+  EXPECT_EQ(test::Series(body).at("quillstream_scanning"), 1);
 }
 
 TEST_F(MetricsEndpointTest, APortInUseIsRefusedWithTheReason) {

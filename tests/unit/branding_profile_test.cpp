@@ -240,7 +240,8 @@ TEST_F(BrandingProfileTest, WrittenProfileReadsBackByteForByte) {
   BrandingProfile wanted = Profile();
   wanted.diagnosticsLevel = 2;
   std::memset(wanted.productName, 'P', sizeof wanted.productName);  // no terminator at all
-  ASSERT_TRUE(WriteBrandingProfile(wanted, "written.dat"));
+  std::string reason;
+  ASSERT_TRUE(WriteBrandingProfile(wanted, "written.dat", reason)) << reason;
   const std::vector<uint8_t> bytes = ReadFile("written.dat");
   ASSERT_EQ(bytes.size(), static_cast<size_t>(kProfileFileSize));
   Load(bytes);
@@ -248,7 +249,8 @@ TEST_F(BrandingProfileTest, WrittenProfileReadsBackByteForByte) {
   EXPECT_EQ(std::string(Profile().productName), std::string(63, 'P'));
   EXPECT_STREQ(Profile().noticeText, kDefaultNoticeText);
   EXPECT_EQ(Profile().scanPeriod, 30);
-  EXPECT_FALSE(WriteBrandingProfile(wanted, "no-such-folder/OEMPrefs.dat"));
+  EXPECT_FALSE(WriteBrandingProfile(wanted, "no-such-folder/OEMPrefs.dat", reason));
+  EXPECT_EQ(reason, "No such file or directory");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -231,6 +233,7 @@ TEST_F(HistoryStoreTest, AFileThatCannotBeUsedIsAProblemAndIsLeftAsItIs) {
       std::ofstream(kHistoryFileName, std::ios::binary) << c.content;
     else
       Sql(kHistoryFileName, c.sql);
+    ::chmod(kHistoryFileName, 0600);
     const std::string before = test::Slurp(kHistoryFileName);
     for (HistoryStore::Access access :
          {HistoryStore::Access::ReadWrite, HistoryStore::Access::ReadOnly}) {
@@ -258,6 +261,54 @@ TEST_F(HistoryStoreTest, AFileAnotherProgramHoldsLockedIsAProblem) {
   // Nothing of the refused cycle was kept.
   EXPECT_EQ(store.DeviceRows(HistoryResolution::kHourly, kA, kStart, kStart + kHourMs)[0].samples,
             1);
+}
+
+// A history file that is not private to the user (planted by another user, or opened up to
+// others) is refused for reading and writing, with the reason, and left exactly as it is.
+TEST_F(HistoryStoreTest, AFileNotPrivateToTheUserIsRefused) {
+  ASSERT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadWrite), HistoryProblem::None);
+  ASSERT_EQ(store.Record(CycleAt(kStart, {Sample(kA, 10)})), HistoryProblem::None);
+  store.Close();
+  Sql(kHistoryFileName, "PRAGMA wal_checkpoint(TRUNCATE)");
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool anotherUser;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"readable by all", 0644, false, "other users have permissions on it (mode 0644)"},
+      {"group may write", 0620, false, "other users have permissions on it (mode 0620)"},
+      {"others may read", 0604, false, "other users have permissions on it (mode 0604)"},
+      {"another user's", 0600, true, "it belongs to another user (uid 65534)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.anotherUser && ::geteuid() != 0) {
+      std::printf("SKIPPED: %s needs root to give the file away\n", c.what);
+      continue;
+    }
+    ASSERT_EQ(::chmod(kHistoryFileName, c.mode), 0);
+    if (c.anotherUser) {
+      ASSERT_EQ(::chown(kHistoryFileName, kNobody, kNobody), 0);
+    }
+    const std::string before = test::Slurp(kHistoryFileName);
+    for (HistoryStore::Access access :
+         {HistoryStore::Access::ReadWrite, HistoryStore::Access::ReadOnly}) {
+      EXPECT_EQ(store.Open(kHistoryFileName, access), HistoryProblem::NotPrivate);
+      EXPECT_EQ(store.LastError(), c.reason);
+      EXPECT_FALSE(store.IsOpen());
+    }
+    EXPECT_TRUE(test::Slurp(kHistoryFileName) == before);
+    EXPECT_FALSE(std::filesystem::exists("history.sqlite-wal"));
+    if (c.anotherUser) {
+      ASSERT_EQ(::chown(kHistoryFileName, ::geteuid(), ::getegid()), 0);
+    }
+  }
+  // Private again, it is used.
+  ASSERT_EQ(::chmod(kHistoryFileName, 0600), 0);
+  EXPECT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadWrite), HistoryProblem::None);
 }
 
 // A version 1 file with one sample, then a second step that adds a column.

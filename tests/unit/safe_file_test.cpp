@@ -1,15 +1,19 @@
-// Safe files: data folders made private, files read only when they are plain files, and a file
-// put in place replacing whatever stood under its name.
+// Safe files: data folders made private, files read only when they are plain files, a file
+// put in place replacing whatever stood under its name, and the files a user names for output.
 #include "platform/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "frontend/startup.h"
+#include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 
 namespace qs {
@@ -75,6 +79,86 @@ TEST_F(SafeFileTest, PutInPlaceReplacesALinkAndLeavesNoTemporaryFile) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch)) ++files;
   EXPECT_EQ(files, 3u);  // target, name, folder
+}
+
+// A file the user names for output, written whole or as a stream: nothing and a regular file are
+// written (the regular file replaced by a new inode, never opened for writing in place);
+// anything else is refused and left exactly as it was, and nothing is written where a link
+// points. The device case makes a character device (the null device's numbers) as root.
+TEST_F(SafeFileTest, AnOutputTargetIsWrittenOnlyWhenItIsARegularFileOrMissing) {
+  enum class Stream { Whole, Running };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    OutputOutcome outcome;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, OutputOutcome::Written, ""},
+      {"regular file", [] { ASSERT_TRUE(ReplacePrivateFile("out", "old contents")); },
+       OutputOutcome::Written, ""},
+      {"link to a file", [] { fs::create_symlink("victim", "out"); }, OutputOutcome::Refused,
+       "it is a symbolic link; only a regular file is replaced"},
+      {"dangling link", [] { fs::create_symlink("elsewhere", "out"); }, OutputOutcome::Refused,
+       "it is a symbolic link; only a regular file is replaced"},
+      {"named pipe", [] { ASSERT_EQ(::mkfifo("out", 0600), 0); }, OutputOutcome::Refused,
+       "it is a named pipe; only a regular file is replaced"},
+      {"device", [] { ASSERT_EQ(::mknod("out", S_IFCHR | 0600, makedev(1, 3)), 0); },
+       OutputOutcome::Refused, "it is a device; only a regular file is replaced"},
+      {"folder", [] { fs::create_directory("out"); }, OutputOutcome::Refused,
+       "it is a folder; only a regular file is replaced"},
+  };
+  for (Stream stream : {Stream::Whole, Stream::Running}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stream == Stream::Whole ? ", whole" : ", running"));
+      if (std::string(c.what) == "device" && ::geteuid() != 0) {
+        std::printf("SKIPPED: making a device node needs root\n");
+        continue;
+      }
+      for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+      ASSERT_TRUE(ReplacePrivateFile("victim", "victim's contents"));
+      c.make();
+      struct stat before {};
+      const bool existed = ::lstat("out", &before) == 0;
+
+      std::string reason;
+      OutputOutcome outcome = OutputOutcome::Written;
+      if (stream == Stream::Whole) {
+        outcome = WriteOutputFile("out", "new report", reason);
+      } else if (std::FILE* file = CreateOutputStream("out", reason)) {
+        std::fputs("new report", file);
+        std::fclose(file);
+      } else {
+        outcome = OutputOutcome::Refused;
+      }
+      EXPECT_EQ(outcome, c.outcome);
+      EXPECT_EQ(reason, c.reason);
+      EXPECT_EQ(test::Slurp("victim"), "victim's contents");
+      EXPECT_FALSE(fs::exists("elsewhere"));
+      struct stat after {};
+      ASSERT_EQ(::lstat("out", &after), 0);
+      if (c.outcome == OutputOutcome::Written) {
+        EXPECT_EQ(test::Slurp("out"), "new report");
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        if (existed) {
+          EXPECT_NE(after.st_ino, before.st_ino);
+        }
+      } else {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+      }
+      // Only the target and the victim: no temporary file is left.
+      size_t names = 0;
+      for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch)) ++names;
+      EXPECT_EQ(names, 2u);
+    }
+  }
+  // A folder that does not exist: nothing can be created, and the reason says so.
+  std::string reason;
+  EXPECT_EQ(WriteOutputFile("missing/out", "text", reason), OutputOutcome::NotCreated);
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(CreateOutputStream("missing/out", reason), nullptr);
+  EXPECT_EQ(reason, "No such file or directory");
 }
 
 }  // namespace
