@@ -165,10 +165,9 @@ TEST_F(MonitorHistoryTest, AHistoryFileTheUserCannotWriteOnlyPausesRecording) {
   const std::filesystem::path history = data_ / kHistoryFileName;
   const std::string before = test::Slurp(history);
   ASSERT_FALSE(before.empty());
-  // The folders become the other user's; the history file stays root's, readable by all.
-  std::filesystem::permissions(
-      history, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  // The folders become the other user's; so does the history file, private but read-only.
+  std::filesystem::permissions(history, std::filesystem::perms::owner_read);
+  ASSERT_EQ(::chown(history.c_str(), 65534, 65534), 0);
   std::filesystem::permissions(root_, std::filesystem::perms::others_exec,
                                std::filesystem::perm_options::add);
   std::filesystem::remove(data_ / "quillstream.lock");  // root's; the user makes their own

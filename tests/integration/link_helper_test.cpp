@@ -134,7 +134,8 @@ TEST_F(LinkGroupTest, TheProgramsSayTheUserIsNotInTheGroupAndHowToJoin) {
             std::string::npos);
 
   const test::Outcome scan = Cli({"--data-dir", data_.string(), "scan"});
-  EXPECT_EQ(scan.code, 3) << scan.err;
+  // No interface can be opened: refused before any frame, the permission reason first.
+  EXPECT_EQ(scan.code, 2) << scan.err;
   EXPECT_NE(scan.err.find(advice), std::string::npos) << scan.err;
 
   const test::Outcome doctor = Cli({"--data-dir", data_.string(), "doctor"});

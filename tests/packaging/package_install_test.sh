@@ -85,14 +85,16 @@ run_as() {
   runuser -u "$user" -- env HOME="$home" XDG_RUNTIME_DIR="$home" \
     /usr/bin/quillstream-cli --data-dir "$home/data" "$@" > "$work/said" 2>&1
 }
-# Outside the group: the way in, and the exit status of a run where no local device answered
-# (3), as on a machine without adapters.
-for command in doctor scan; do
+# Outside the group: the way in; doctor ends as where no local device answered (3), scan as a
+# command whose interfaces cannot be opened (2).
+for command in doctor:3 scan:2; do
+  expected=${command#*:}
+  command=${command%:*}
   run_as nobody "$command"
   code=$?
   grep -qF 'Join the group with: sudo usermod -aG quillstream $USER, then log in again.' "$work/said" ||
     fail "$command outside the group: $(cat "$work/said")"
-  [ $code -eq 3 ] || fail "$command outside the group ends with $code"
+  [ $code -eq "$expected" ] || fail "$command outside the group ends with $code"
 done
 # In the group: the helper starts and holds both capabilities.
 run_as quillstream-test-member doctor
