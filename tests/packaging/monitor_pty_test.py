@@ -4,12 +4,13 @@
 On a terminal every cycle redraws the same screen area: the cursor goes to the top left corner,
 the screen below is erased, and a page of the same height follows, headed by the cycle and its
 time, with a rate change column. Piped, with TERM=dumb or with --json, the pages (or JSON lines)
-follow one another as plain text.
+follow one another as plain text, every line of a page led by the cycle's time and number.
 
 Usage: monitor_pty_test.py PATH/TO/quillstream-cli
 """
 
 import json
+import re
 import os
 import pty
 import re
@@ -90,9 +91,18 @@ def check_appended(text):
         problems.append("escape sequences in plain output")
     if "Change" in text or "Cycle " in text:
         problems.append("monitor-screen texts in plain output")
-    pages = text.split("\n\nLocal Device(s) on your computer:\n")
-    if len(pages) != 2 or not text.startswith("Local Device(s) on your computer:\n"):
-        problems.append("not two pages separated by one blank line")
+    stamped = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ cycle (\d+)  (.*)$")
+    pages = {}
+    for line in text.split("\n")[:-1]:
+        match = stamped.match(line)
+        if not match:
+            problems.append(f"a line without its time and cycle: {line!r}")
+            break
+        pages.setdefault(match.group(1), []).append(match.group(2))
+    if list(pages) != ["1", "2"] or any(
+        page[0] != "Local Device(s) on your computer:" for page in pages.values()
+    ):
+        problems.append("not two pages, cycles 1 and 2, each line with its time and cycle")
     return problems
 
 
