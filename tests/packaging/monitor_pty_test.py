@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """quillstream-cli monitor in a pseudo-terminal and through a pipe.
 
-On a terminal every cycle redraws the same screen area: the cursor goes to the top left corner,
+On a terminal a line says at once that the first cycle runs; then every cycle redraws the same
+screen area: the cursor goes to the top left corner,
 the screen below is erased, and a page of the same height follows, headed by the cycle and its
 time, with a rate change column. Piped, with TERM=dumb or with --json, the pages (or JSON lines)
 follow one another as plain text, every line of a page led by the cycle's time and number.
@@ -55,8 +56,12 @@ def check_in_place(text):
     if not text.startswith(REDRAW):
         problems.append("the first page does not start at the top left corner")
     screens = text.split(REDRAW)[1:]
+    # At once, before the first cycle has ended, a line says that it runs.
+    if not screens or not screens[0].startswith("The first scan cycle is running"):
+        return problems + ["nothing shown at once while the first cycle runs"]
+    screens = screens[1:]
     if len(screens) != 2:
-        return problems + [f"{len(screens)} redraws instead of 2"]
+        return problems + [f"{len(screens)} page redraws instead of 2"]
     pages = [screen.rstrip("\n").split("\n") for screen in screens]
     if len(pages[0]) != len(pages[1]):
         problems.append(f"pages of {len(pages[0])} and {len(pages[1])} lines")
