@@ -11,8 +11,14 @@ namespace qs {
 NoticeAnswer QtNotice::MessageBox(NoticeOwner owner, const std::string& text,
                                   const std::string& caption, NoticeIcon icon,
                                   NoticeButtons buttons) {
-  const NoticeRequest request{FromLatin1(text), FromLatin1(caption), icon, buttons,
-                              owner != nullptr};
+  return DetailedMessageBox(owner, text, caption, icon, buttons, {});
+}
+
+NoticeAnswer QtNotice::DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                          const std::string& caption, NoticeIcon icon,
+                                          NoticeButtons buttons, const std::string& details) {
+  const NoticeRequest request{FromLatin1(text), FromLatin1(caption), icon,
+                              buttons,          owner != nullptr,    FromLatin1(details)};
   if (QThread::currentThread() == presenter_.thread()) return presenter_.Ask(request);
   NoticeAnswer answer = NoticeAnswer::Ok;
   QMetaObject::invokeMethod(
