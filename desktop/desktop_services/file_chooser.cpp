@@ -1,7 +1,9 @@
 #include "desktop/desktop_services/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "desktop/text/latin1_text.h"
 #include "platform/user_notice.h"
@@ -12,9 +14,10 @@ namespace {
 
 class DialogFileChooser : public FileChooser {
  public:
-  QString SaveFileName(QWidget* parent, const QStringList& filters,
+  QString SaveFileName(QWidget* parent, const QString& folder, const QStringList& filters,
                        const QString& defaultSuffix) override {
     QFileDialog dialog(parent);
+    dialog.setDirectory(folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -26,6 +29,11 @@ class DialogFileChooser : public FileChooser {
 };
 
 FileChooser* g_chooser = nullptr;
+
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 }  // namespace
 
@@ -40,7 +48,7 @@ FileChooser& Chooser() {
 
 QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
                           const QString& defaultSuffix) {
-  const QString path = Chooser().SaveFileName(parent, filters, defaultSuffix);
+  const QString path = Chooser().SaveFileName(parent, DocumentsFolder(), filters, defaultSuffix);
   if (path.isEmpty() || !QFileInfo::exists(path)) return path;
   const NoticeAnswer answer = Notice().MessageBox(
       parent,
