@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "desktop/app/desktop_window.h"
+#include "desktop/app/raise_requests.h"
 #include "desktop/app/termination_signals.h"
 #include "desktop/notice/notice_presenter.h"
 #include "desktop/notice/qt_notice.h"
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
   qs::NoticePresenter presenter;
   qs::QtNotice notice(presenter);
   qs::SetUserNotice(&notice);
-  const qs::LockOutcome lock = qs::TakeSingleInstanceLock(options.dataFolder);
+  // A running window is raised instead of refusing this copy with a box.
+  const qs::LockOutcome lock = qs::TakeSingleInstanceLock(options.dataFolder, true);
   if (lock.state == qs::LockState::Unavailable) return Refuse(lock.detail);
   if (lock.state == qs::LockState::HeldElsewhere) {
     if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
   QObject::connect(&termination, &qs::TerminationSignals::terminated, &window.Sheet(),
                    &QWidget::close);
   QObject::connect(&window, &qs::DesktopWindow::finished, &app, &QApplication::quit);
+  qs::RaiseRequests raiseRequests(window.Sheet());
+  if (std::string error; !raiseRequests.Listen(options.dataFolder, error))
+    std::fprintf(stderr, "quillstream: a second launch cannot raise this window: %s\n",
+                 error.c_str());
   window.Sheet().show();
   QApplication::exec();
   return 0;
