@@ -11,13 +11,15 @@
 
 namespace qs {
 
-DesktopWindow::DesktopWindow(EngineHost::Mode mode) : host_(mode), units_(QApplication::font()) {
+DesktopWindow::DesktopWindow(EngineHost::Mode mode)
+    : host_(mode), units_(QApplication::font()), linkWatch_(DesktopNotifications()) {
   const BrandingProfile profile = Profile();
   const PageContext context{host_, units_, profile};
   sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
                                            CreatePages(context));
   sheet_->setWindowIcon(ProgramIcon(256));
   connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
+  connect(&host_, &EngineHost::snapshotReady, &linkWatch_, &LinkWatch::Apply);
   connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] { CloseEngine(host_); });
   connect(&host_, &EngineHost::stopped, this, &DesktopWindow::finished);
   OpenEngine(host_);
