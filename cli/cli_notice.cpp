@@ -7,10 +7,24 @@
 
 namespace qs::cli {
 
-NoticeAnswer CliNotice::MessageBox(NoticeOwner, const std::string& text, const std::string& caption,
-                                   NoticeIcon, NoticeButtons buttons) {
+NoticeAnswer CliNotice::MessageBox(NoticeOwner owner, const std::string& text,
+                                   const std::string& caption, NoticeIcon icon,
+                                   NoticeButtons buttons) {
+  return DetailedMessageBox(owner, text, caption, icon, buttons, {});
+}
+
+NoticeAnswer CliNotice::DetailedMessageBox(NoticeOwner, const std::string& text,
+                                           const std::string& caption, NoticeIcon,
+                                           NoticeButtons buttons, const std::string& details) {
   shown_.push_back(caption + ": " + text);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  size_t start = 0;
+  while (start < details.size()) {
+    size_t end = details.find('\n', start);
+    if (end == std::string::npos) end = details.size();
+    std::fprintf(stderr, "  %s\n", details.substr(start, end - start).c_str());
+    start = end + 1;
+  }
   std::fflush(stderr);
   if (buttons == NoticeButtons::Ok) return NoticeAnswer::Ok;
   return Ask(buttons);

@@ -17,6 +17,10 @@ class CliNotice : public UserNotice {
   explicit CliNotice(PresetAnswer preset) : preset_(preset) {}
   NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
                           NoticeIcon icon, NoticeButtons buttons) override;
+  // The message, then each line of the details indented below it.
+  NoticeAnswer DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                  const std::string& caption, NoticeIcon icon,
+                                  NoticeButtons buttons, const std::string& details) override;
   void WaitCursor() override {}
   void ArrowCursor() override {}
   void ProgressText(NoticeOwner window, const std::string& text) override;

@@ -11,6 +11,7 @@
 
 #include "desktop/app/desktop_window.h"
 #include "desktop/app/program_end.h"
+#include "desktop/app/raise_requests.h"
 #include "desktop/notice/notice_presenter.h"
 #include "desktop/notice/qt_notice.h"
 #include "diagnostics/trace_logs.h"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
   qs::NoticePresenter presenter;
   qs::QtNotice notice(presenter);
   qs::SetUserNotice(&notice);
-  const qs::LockOutcome lock = qs::TakeSingleInstanceLock(options.dataFolder);
+  // A running window is raised instead of refusing this copy with a box.
+  const qs::LockOutcome lock = qs::TakeSingleInstanceLock(options.dataFolder, true);
   if (lock.state == qs::LockState::Unavailable) return Refuse(lock.detail);
   if (lock.state == qs::LockState::HeldElsewhere) {
     if (!lock.detail.empty()) std::fprintf(stderr, "(%s)\n", lock.detail.c_str());
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
                    &qs::PropertySheet::ShowProgress);
   qs::ProgramEnd end(window, notice);
   QObject::connect(&window, &qs::DesktopWindow::finished, &app, &QApplication::quit);
+  qs::RaiseRequests raiseRequests(window.Sheet());
+  if (std::string error; !raiseRequests.Listen(options.dataFolder, error))
+    std::fprintf(stderr, "quillstream: a second launch cannot raise this window: %s\n",
+                 error.c_str());
   window.Sheet().show();
   QApplication::exec();
   return 0;

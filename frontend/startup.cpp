@@ -82,7 +82,7 @@ std::string LockRefusal(const std::string& error) {
          "choose another data folder with --data-dir.";
 }
 
-LockOutcome TakeSingleInstanceLock(const std::string& folder) {
+LockOutcome TakeSingleInstanceLock(const std::string& folder, bool raiseHolder) {
   int holder = 0;
   std::string error;
   LockState state = TakeInstanceLock(folder, holder, error);
@@ -92,13 +92,14 @@ LockOutcome TakeSingleInstanceLock(const std::string& folder) {
         return state == LockState::Taken;
       }))
     state = LockState::Taken;
-  if (state == LockState::Taken) return {state, {}};
-  if (state == LockState::Unavailable) return {state, LockRefusal(error)};
+  if (state == LockState::Taken) return {state, {}, false};
+  if (state == LockState::Unavailable) return {state, LockRefusal(error), false};
+  if (raiseHolder && AskHolderToRaise(folder, holder, kHandOverWaitMs)) return {state, {}, true};
   const std::string text =
       FieldText(Profile().productName) + " is already running.\nOnly one copy can run at a time.";
   Notice().MessageBox(nullptr, text.c_str(), "Attention!", NoticeIcon::Error, NoticeButtons::Ok);
-  if (holder <= 0) return {state, {}};
-  return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath(folder)};
+  if (holder <= 0) return {state, {}, false};
+  return {state, "process " + std::to_string(holder) + " holds " + InstanceLockPath(folder), false};
 }
 
 std::string InstallBackend(const StartupOptions& options) {

@@ -37,6 +37,8 @@ struct LockOutcome {
   // HeldElsewhere: "process N holds PATH" when the holder is known, else empty. Unavailable: the
   // refusal (LockRefusal).
   std::string detail;
+  // HeldElsewhere: the holder was asked to raise its window and did; no box was shown.
+  bool raised = false;
 };
 
 // What a copy says when the lock file cannot be used (`error` from TakeInstanceLock): it does not
@@ -44,11 +46,13 @@ struct LockOutcome {
 std::string LockRefusal(const std::string& error);
 
 // Takes the single-instance lock of the data folder `folder`. A holder that steps aside on
-// request (a monitor started with --yield) is asked to, and the lock is taken once it has. When
-// another copy holds it the user has been told with the refusal box ("<product name> is already
+// request (a monitor started with --yield) is asked to, and the lock is taken once it has. With
+// `raiseHolder` a holder that does not step aside is asked to raise its window instead; when it
+// answers, the outcome is HeldElsewhere with `raised` set. When another copy holds it otherwise,
+// the user has been told with the refusal box ("<product name> is already
 // running. ..."); when the lock file cannot be used the outcome is Unavailable with the refusal
 // in `detail`, for the front end to show. The caller decides how to end.
-LockOutcome TakeSingleInstanceLock(const std::string& folder);
+LockOutcome TakeSingleInstanceLock(const std::string& folder, bool raiseHolder = false);
 
 // Installs the adapter backend the options ask for. Empty on success, else what went wrong,
 // naming the option ("--simulate: ...", "--capture: ...").

@@ -7,6 +7,7 @@
 #include "membership/membership.h"
 #include "membership/network_name.h"
 #include "membership/progress.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -26,12 +27,13 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   DeviceDatabase& database = Database();
   const int count = std::clamp(database.count, 0, kEntryCapacity);
   int done = 0;
+  std::string notAdded;  // "name (MAC)", a line for each device left out
   // A program told to end stops after the device in hand; the local device still follows the
   // devices moved so far, and the outcome says that some were not.
   for (int i = 0; i < count && !Notice().Ending(); ++i) {
     DeviceEntry& entry = database.entries[i];
-    ShowDeviceProgress(i + 1, count,
-                       std::string(entry.name, strnlen(entry.name, sizeof entry.name)), entry.mac);
+    const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+    ShowDeviceProgress(i + 1, count, name, entry.mac);
     DeviceCredentials credentials{};
     char stored[sizeof entry.password + 1] = {};
     std::memcpy(stored, entry.password, sizeof entry.password);
@@ -46,6 +48,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
       std::memset(entry.network, 0, sizeof entry.network);
       std::strncpy(entry.network, networkName, sizeof entry.network - 1);
       ++done;
+    } else {
+      notAdded += (notAdded.empty() ? "" : "\n") + name + " (" + MacText(entry.mac) + ")";
     }
   }
 
@@ -57,8 +61,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
     Notice().MessageBox(owner, "Devices were all added to your network.", "Success",
                         NoticeIcon::Information, NoticeButtons::Ok);
   else if (done > 0)
-    Notice().MessageBox(owner, "Some Devices could not be added to your network.", "Attention!",
-                        NoticeIcon::Warning, NoticeButtons::Ok);
+    Notice().DetailedMessageBox(owner, "Some Devices could not be added to your network.",
+                                "Attention!", NoticeIcon::Warning, NoticeButtons::Ok, notAdded);
   else
     // The local device is on the new network now, without any of the others: say so.
     Notice().MessageBox(owner, kNoDeviceAddedText, "Attention!", NoticeIcon::Warning,

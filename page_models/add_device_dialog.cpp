@@ -2,6 +2,7 @@
 
 #include "engine/model/device_model.h"
 #include "membership/membership.h"
+#include "membership/progress.h"
 #include "page_models/device_list_view.h"
 #include "page_models/device_rows.h"
 #include "page_models/device_sync.h"
@@ -50,7 +51,10 @@ bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string
 }
 
 int AddCheckedDevice(NoticeOwner owner, AddDialogState& state) {
+  SetProgressWindow(owner);
+  AdvanceProgress(0);
   state.result = VerifyOrAddDevice(owner, state.name.c_str(), state.password, nullptr);
+  SetProgressWindow(nullptr);
   if (state.result != 0) {
     if (FindEntryByName(state.name.c_str()) != 0) {
       DeleteAllDeviceRows();

@@ -1,6 +1,5 @@
-// The Add Device to Network dialog's work: checking the typed name and password while the dialog
-// is open, then, once it has closed, finding the device by its password, putting it on the
-// network and recording it.
+// The Add Device to Network dialog's work: checking the typed name and password, then finding the
+// device by its password, putting it on the network and recording it.
 #pragma once
 
 #include <string>
@@ -30,9 +29,10 @@ void OpenAddDevice(AddDialogState& state);
 bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
                     const std::string& typedPassword);
 
-// After the dialog ended: adds the device of the checked password under the checked name (the
-// operation shows its own messages, owned by `owner`); on success saves the database and rebuilds
-// the device list. Returns the operation's result, also kept in the state.
+// After the checks passed: adds the device of the checked password under the checked name (the
+// operation shows its own messages, owned by `owner`, and its progress texts in `owner`'s progress
+// line); on success saves the database and rebuilds the device list. Returns the operation's
+// result, also kept in the state.
 int AddCheckedDevice(NoticeOwner owner, AddDialogState& state);
 
 // Cancel: restores scanning.

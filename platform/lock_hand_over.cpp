@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kRequest[] = "yield\n";
 constexpr char kAnswer[] = "released\n";
+constexpr char kRaiseRequest[] = "raise\n";
+constexpr char kRaiseAnswer[] = "raised\n";
 // How long the holder waits for the request text once a peer connected: the asker writes it
 // right after connecting.
 constexpr int kRequestWaitMs = 1000;
@@ -102,19 +104,36 @@ void HandOverListener::StopListening() {
   ::unlink(path_.c_str());
 }
 
-bool HandOverListener::Asked() {
-  if (listenFd_ < 0 || askerFd_ >= 0) return askerFd_ >= 0;
+int HandOverListener::AcceptRequest(const char* request, int& pid) {
+  if (listenFd_ < 0) return -1;
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return false;  // nobody waiting
-    const int pid = SameUserPeer(fd);
-    if (pid > 0 && ReadLine(fd, sizeof kRequest, kRequestWaitMs) == kRequest) {
-      askerFd_ = fd;
-      askerPid_ = pid;
-      return true;
-    }
+    if (fd < 0) return -1;  // nobody waiting
+    pid = SameUserPeer(fd);
+    if (pid > 0 && ReadLine(fd, std::strlen(request), kRequestWaitMs) == request) return fd;
     ::close(fd);
   }
+}
+
+bool HandOverListener::Asked() {
+  if (askerFd_ >= 0) return true;
+  int pid = 0;
+  const int fd = AcceptRequest(kRequest, pid);
+  if (fd < 0) return false;
+  askerFd_ = fd;
+  askerPid_ = pid;
+  return true;
+}
+
+bool HandOverListener::AnswerRaise() {
+  bool asked = false;
+  int pid = 0;
+  for (int fd; (fd = AcceptRequest(kRaiseRequest, pid)) >= 0;) {
+    WriteAll(fd, kRaiseAnswer);
+    ::close(fd);
+    asked = true;
+  }
+  return asked;
 }
 
 void HandOverListener::Released(int timeoutMs) {
@@ -131,21 +150,37 @@ void HandOverListener::Released(int timeoutMs) {
   askerPid_ = 0;
 }
 
-bool AskHolderToStepAside(const std::string& folder, int holder, int timeoutMs,
-                          const std::function<bool()>& takeLock) {
+namespace {
+
+// Connects to the holder of the lock of `folder`, checks that it is `holder` (when known) of this
+// user, writes `request` and reads the answer; true when it is `answer`, within `timeoutMs`. Then
+// `then` runs, before the connection is closed, and its result is returned.
+bool AskHolder(const std::string& folder, int holder, int timeoutMs, const char* request,
+               const char* answer, const std::function<bool()>& then) {
   sockaddr_un address{};
   if (!SocketAddress(HandOverSocketPath(folder), address)) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  bool taken = false;
+  bool done = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     const int peer = SameUserPeer(fd);
-    if (peer > 0 && (holder <= 0 || peer == holder) && WriteAll(fd, kRequest) &&
-        ReadLine(fd, sizeof kAnswer, timeoutMs) == kAnswer)
-      taken = takeLock();
+    if (peer > 0 && (holder <= 0 || peer == holder) && WriteAll(fd, request) &&
+        ReadLine(fd, std::strlen(answer), timeoutMs) == answer)
+      done = then();
   }
   ::close(fd);
-  return taken;
+  return done;
+}
+
+}  // namespace
+
+bool AskHolderToStepAside(const std::string& folder, int holder, int timeoutMs,
+                          const std::function<bool()>& takeLock) {
+  return AskHolder(folder, holder, timeoutMs, kRequest, kAnswer, takeLock);
+}
+
+bool AskHolderToRaise(const std::string& folder, int holder, int timeoutMs) {
+  return AskHolder(folder, holder, timeoutMs, kRaiseRequest, kRaiseAnswer, [] { return true; });
 }
 
 }  // namespace qs

@@ -6,6 +6,9 @@
 // The exchange: the asker connects and writes "yield\n"; the holder saves its work, closes the
 // adapters, releases the lock and answers "released\n"; the asker takes the lock and hangs up,
 // which tells the holder that the lock has its new holder.
+//
+// A holder that does not step aside (the window) answers another request instead: the asker
+// writes "raise\n", the holder brings its window to the front and answers "raised\n".
 #pragma once
 
 #include <functional>
@@ -40,7 +43,17 @@ class HandOverListener {
   // at most `timeoutMs`.
   void Released(int timeoutMs);
 
+  // Answers every waiting request of this user to raise the window with "raised\n"; other
+  // requests are turned away. True when there was one. Never waits for a connection.
+  bool AnswerRaise();
+  // The listening socket, to watch for connections (-1 when not listening).
+  int Fd() const { return listenFd_; }
+
  private:
+  // The next waiting connection of this user that wrote `request`, with its process id in `pid`;
+  // others are closed. -1 when nobody is waiting.
+  int AcceptRequest(const char* request, int& pid);
+
   std::string path_;  // the socket's path while listening
   int listenFd_ = -1;
   int askerFd_ = -1;
@@ -54,5 +67,9 @@ class HandOverListener {
 // of this user, or no answer came in time.
 bool AskHolderToStepAside(const std::string& folder, int holder, int timeoutMs,
                           const std::function<bool()>& takeLock);
+
+// Asks the holder of the lock of `folder` (`holder`, its process id; 0 when unknown) to raise its
+// window. True when it answered within `timeoutMs` that it did.
+bool AskHolderToRaise(const std::string& folder, int holder, int timeoutMs);
 
 }  // namespace qs

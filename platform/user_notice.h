@@ -20,6 +20,14 @@ class UserNotice {
   virtual NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text,
                                   const std::string& caption, NoticeIcon icon,
                                   NoticeButtons buttons) = 0;
+  // A message box with `details`, a longer text the user can unfold below the message. A sink
+  // without room for details shows the message alone.
+  virtual NoticeAnswer DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                          const std::string& caption, NoticeIcon icon,
+                                          NoticeButtons buttons, const std::string& details) {
+    static_cast<void>(details);
+    return MessageBox(owner, text, caption, icon, buttons);
+  }
   virtual void WaitCursor() = 0;
   virtual void ArrowCursor() = 0;
   // Shows `text` as the progress line of `window`.

@@ -12,7 +12,8 @@
 
 namespace qs {
 
-DesktopWindow::DesktopWindow(EngineHost::Mode mode) : host_(mode), units_(QApplication::font()) {
+DesktopWindow::DesktopWindow(EngineHost::Mode mode)
+    : host_(mode), units_(QApplication::font()), linkWatch_(DesktopNotifications()) {
   const BrandingProfile profile = Profile();
   const PageContext context{host_, units_, profile};
   sheet_ = std::make_unique<PropertySheet>(FromLatin1(FieldText(profile.productName)),
@@ -20,6 +21,7 @@ DesktopWindow::DesktopWindow(EngineHost::Mode mode) : host_(mode), units_(QAppli
   sheet_->setWindowIcon(ProgramIcon(256));
   sheet_->RestoreSize(SheetSize());
   connect(&host_, &EngineHost::snapshotReady, sheet_.get(), &PropertySheet::ApplySnapshot);
+  connect(&host_, &EngineHost::snapshotReady, &linkWatch_, &LinkWatch::Apply);
   connect(sheet_.get(), &PropertySheet::closeRequested, this, [this] {
     SetSheetSize(sheet_->size());
     CloseEngine(host_);

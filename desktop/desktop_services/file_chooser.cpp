@@ -1,8 +1,10 @@
 #include "desktop/desktop_services/file_chooser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "desktop/text/latin1_text.h"
 #include "platform/safe_file.h"
@@ -14,9 +16,10 @@ namespace {
 
 class DialogFileChooser : public FileChooser {
  public:
-  QString SaveFileName(QWidget* parent, const QStringList& filters,
+  QString SaveFileName(QWidget* parent, const QString& folder, const QStringList& filters,
                        const QString& defaultSuffix) override {
     QFileDialog dialog(parent);
+    dialog.setDirectory(folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
@@ -28,6 +31,11 @@ class DialogFileChooser : public FileChooser {
 };
 
 FileChooser* g_chooser = nullptr;
+
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 }  // namespace
 
@@ -42,7 +50,7 @@ FileChooser& Chooser() {
 
 QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
                           const QString& defaultSuffix) {
-  const QString path = Chooser().SaveFileName(parent, filters, defaultSuffix);
+  const QString path = Chooser().SaveFileName(parent, DocumentsFolder(), filters, defaultSuffix);
   if (path.isEmpty()) return path;
   std::string reason;
   switch (CheckOutputTarget(QFile::encodeName(path).toStdString(), reason)) {

@@ -12,10 +12,11 @@ namespace qs {
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
-  // The chosen path, or an empty text when the user cancelled. `filters` are name filters such as
-  // "All (*.*)", the first one selected; `defaultSuffix` is added to a name without one. Replacing
-  // an existing file is confirmed by ChooseFileToWrite, not here.
-  virtual QString SaveFileName(QWidget* parent, const QStringList& filters,
+  // The chosen path, or an empty text when the user cancelled. The dialog opens in `folder`;
+  // `filters` are name filters such as "All (*.*)", the first one selected; `defaultSuffix` is
+  // added to a name without one. Replacing an existing file is confirmed by ChooseFileToWrite, not
+  // here.
+  virtual QString SaveFileName(QWidget* parent, const QString& folder, const QStringList& filters,
                                const QString& defaultSuffix) = 0;
 };
 
@@ -23,11 +24,12 @@ class FileChooser {
 void SetFileChooser(FileChooser* chooser);
 FileChooser& Chooser();
 
-// Asks where to write a file through Chooser() and, when a regular file of that name exists,
-// whether to replace it ("<name> already exists.\nDo you want to replace it?"); anything else under
-// the name (a symbolic link, a pipe, a device, a folder) is refused with a box naming the path.
-// The path, or an empty text when the user cancelled, would not replace the file or the target
-// was refused. Write it with WriteOutputFile.
+// Asks where to write a file through Chooser(), starting in the user's Documents folder (the home
+// folder when there is none), and, when a regular file of that name exists, whether to replace it
+// ("<name> already exists.\nDo you want to replace it?"); anything else under the name (a symbolic
+// link, a pipe, a device, a folder) is refused with a box naming the path. The path, or an empty
+// text when the user cancelled, would not replace the file or the target was refused. Write it
+// with WriteOutputFile.
 QString ChooseFileToWrite(QWidget* parent, const QStringList& filters,
                           const QString& defaultSuffix);
 

@@ -31,6 +31,7 @@ NoticeAnswer NoticePresenter::Ask(const NoticeRequest& request) {
   QMessageBox box(BoxIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                   request.owned ? window_ : nullptr);
   box.setTextFormat(Qt::PlainText);
+  if (!request.details.isEmpty()) box.setDetailedText(request.details);
   box.setWindowModality(Qt::ApplicationModal);
   switch (request.buttons) {
     case NoticeButtons::Ok:

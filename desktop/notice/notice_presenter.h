@@ -20,6 +20,7 @@ struct NoticeRequest {
   NoticeIcon icon = NoticeIcon::None;
   NoticeButtons buttons = NoticeButtons::Ok;
   bool owned = false;  // centred on the window rather than the screen
+  QString details;     // unfolded below the message on request; none when empty
 };
 
 class NoticePresenter : public QObject {

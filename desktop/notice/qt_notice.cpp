@@ -12,9 +12,15 @@ namespace qs {
 NoticeAnswer QtNotice::MessageBox(NoticeOwner owner, const std::string& text,
                                   const std::string& caption, NoticeIcon icon,
                                   NoticeButtons buttons) {
+  return DetailedMessageBox(owner, text, caption, icon, buttons, {});
+}
+
+NoticeAnswer QtNotice::DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                          const std::string& caption, NoticeIcon icon,
+                                          NoticeButtons buttons, const std::string& details) {
   if (ending_) return SafeAnswer(buttons);
-  const NoticeRequest request{FromLatin1(text), FromLatin1(caption), icon, buttons,
-                              owner != nullptr};
+  const NoticeRequest request{FromLatin1(text), FromLatin1(caption), icon,
+                              buttons,          owner != nullptr,    FromLatin1(details)};
   if (QThread::currentThread() == presenter_.thread()) return presenter_.Ask(request);
   // The answer outlives this call when the program ends before the window thread got to it.
   struct Pending {

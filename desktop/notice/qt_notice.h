@@ -21,6 +21,9 @@ class QtNotice : public UserNotice {
 
   NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
                           NoticeIcon icon, NoticeButtons buttons) override;
+  NoticeAnswer DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                  const std::string& caption, NoticeIcon icon,
+                                  NoticeButtons buttons, const std::string& details) override;
   void WaitCursor() override;
   void ArrowCursor() override;
   void ProgressText(NoticeOwner window, const std::string& text) override;

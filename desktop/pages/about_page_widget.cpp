@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "desktop/engine_host/engine_host.h"
 #include "desktop/pages/about_page_template.h"
+#include "desktop/pages/view_settings.h"
 #include "desktop/sheet/mnemonic.h"
 #include "desktop/sheet/template_builder.h"
 #include "desktop/text/latin1_text.h"
@@ -27,6 +29,24 @@ AboutPageWidget::AboutPageWidget(PageContext context, QWidget* parent)
     lastToggle_ = context_.engine.LastPosted() + 1;
     context_.engine.Post(ToggleAutoScan);
   });
+
+  notifications_ = findChild<QCheckBox*>(ControlName(1012));
+  notifications_->setChecked(NotificationsOn());
+  alertRate_ = new QSpinBox(this);
+  alertRate_->setObjectName(QStringLiteral("alertRate"));
+  alertRate_->setGeometry(context_.units.Rect(214, 135, 80, 13));
+  alertRate_->setRange(0, 200);
+  alertRate_->setPrefix(QStringLiteral("Tell under "));
+  alertRate_->setSuffix(QStringLiteral(" Mbps"));
+  alertRate_->setSpecialValueText(QStringLiteral("No rate alert"));
+  alertRate_->setAccessibleName(QStringLiteral("Notify when a device's rate falls under"));
+  alertRate_->setValue(AlertRateMbps());
+  alertRate_->setEnabled(notifications_->isChecked());
+  connect(notifications_, &QCheckBox::toggled, this, [this](bool on) {
+    SetNotificationsOn(on);
+    alertRate_->setEnabled(on);
+  });
+  connect(alertRate_, &QSpinBox::valueChanged, this, [](int mbps) { SetAlertRateMbps(mbps); });
 }
 
 void AboutPageWidget::Enter() {

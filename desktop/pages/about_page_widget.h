@@ -1,5 +1,7 @@
-// The About page: product name, version, release and notice texts, the picture, and the AutoScan
-// box, whose clicks are posted to the engine thread.
+// The About page: product name, version, release and notice texts, the picture, the AutoScan
+// box, whose clicks are posted to the engine thread, and the user's choice of notifications (the
+// tray icon and desktop notifications, with the rate under which a device is reported), kept in
+// the user's settings.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "picture/cbmp.h"
 
 class QCheckBox;
+class QSpinBox;
 
 namespace qs {
 
@@ -27,6 +30,8 @@ class AboutPageWidget : public SheetPage {
  private:
   PageContext context_;
   QCheckBox* autoScan_ = nullptr;
+  QCheckBox* notifications_ = nullptr;
+  QSpinBox* alertRate_ = nullptr;
   CBmp picture_;
   bool initialised_ = false;
   bool ticked_ = false;      // as the engine last published it

@@ -18,6 +18,7 @@ const PageTemplate& AddDeviceDialogTemplate() {
           {K::EditBox, 1013, "", 90, 23, 95, 14},
           {K::Label, 0, kPasswordHelpText, 92, 42, 92, 66, kWrap},
           {K::DefaultPushButton, 1, "OK", 117, 113, 50, 14},
+          {K::Label, 1099, "", 7, 113, 104, 24, kWrap},
           {K::PushButton, 2, "Cancel", 117, 136, 50, 14},
       },
   };

@@ -18,10 +18,16 @@ AddDeviceDialogWidget::AddDeviceDialogWidget(const DialogUnits& units, EngineHos
   engine_.Post([state = state_] { OpenAddDevice(*state); });
 }
 
+// The dialog stays open, busy, while the device is looked for and added, so that its progress line
+// shows how far the add has come; it ends once the add has ended.
 void AddDeviceDialogWidget::Confirm() {
-  RunCheck([state = state_, owner = owner_, name = EditText(1088),
-            password = EditText(1013)] { return CheckAddDevice(owner, *state, name, password); },
-           QDialog::Rejected);
+  RunCheck(
+      [state = state_, owner = owner_, name = EditText(1088), password = EditText(1013)] {
+        if (!CheckAddDevice(owner, *state, name, password)) return false;
+        AddCheckedDevice(owner, *state);
+        return true;
+      },
+      QDialog::Rejected);
 }
 
 void AddDeviceDialogWidget::Cancelled() {

@@ -1,5 +1,6 @@
 // The Add Device to Network dialog (template 175): OK checks the typed name and password on the
-// engine thread; once they pass the dialog ends (checkPassed), and the Main page adds the device.
+// engine thread and, once they pass, adds the device there, the dialog busy and showing the add's
+// progress texts; then the dialog ends.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <optional>
 
 #include "desktop/desktop_services/desktop_opener.h"
 #include "desktop/desktop_services/file_chooser.h"
@@ -166,11 +167,13 @@ void DiagnosticsPageWidget::SaveTo(const QString& path, const std::string& text)
 
 void DiagnosticsPageWidget::Print() {
   WithReportText([this](const std::string& text) {
-    const QString problem = Printer().Print(FromLatin1(text), QStringLiteral("Diagnostics Report"));
-    if (problem.isEmpty())
+    const std::optional<QString> problem =
+        Printer().Print(FromLatin1(text), QStringLiteral("Diagnostics Report"), this);
+    if (!problem) return;  // cancelled in the print dialog
+    if (problem->isEmpty())
       Tell("Printed your Diagnostics Report", "Success", NoticeIcon::Information);
     else
-      Tell(MessageText(problem), "Problem Occurred", NoticeIcon::Error);
+      Tell(MessageText(*problem), "Problem Occurred", NoticeIcon::Error);
   });
 }
 

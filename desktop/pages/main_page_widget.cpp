@@ -266,8 +266,6 @@ void MainPageWidget::OpenAddDialog() {
   auto state = std::make_shared<AddDialogState>();
   auto* dialog = new AddDeviceDialogWidget(context_.units, context_.engine, state, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &EngineDialog::checkPassed, this,
-          [this, state] { PostOperation([this, state] { AddCheckedDevice(this, *state); }); });
   dialog_ = dialog;
   dialog->open();
 }

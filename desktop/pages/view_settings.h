@@ -15,4 +15,13 @@ void SetRateTrendShown(bool shown);
 QSize SheetSize();
 void SetSheetSize(QSize size);
 
+// Whether the tray icon and the desktop notifications about the devices are on; off unless the
+// user chose them on the About page.
+bool NotificationsOn();
+void SetNotificationsOn(bool on);
+
+// A notification when a device's rate falls under this many Mbps; 0: never. Default 0.
+int AlertRateMbps();
+void SetAlertRateMbps(int mbps);
+
 }  // namespace qs

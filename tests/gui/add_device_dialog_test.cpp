@@ -1,7 +1,7 @@
 // The Add Device to Network dialog: its defaults and selection, the refusals in their order with
 // the dialog staying open, the keyboard, and a device of another network added by its password:
-// the dialog ends after its checks and before the add, the device gets its entry and joins our
-// network. Engine inline on the virtual clock.
+// the dialog stays open through the add, showing its progress texts, then ends; the device gets
+// its entry and joins our network. Engine inline on the virtual clock.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -143,6 +143,8 @@ class AddDeviceDialogTest : public qs::test::DialogTestBase {
     QVERIFY(Open() != nullptr);
     Confirm("Garage", "ZZZZ-ZZZZ-ZZZZ-ZZZZ");
     QVERIFY(Dialog() == nullptr);
+    QCOMPARE(notice.dialogOpenAtBox, std::vector<bool>{true});
+    QCOMPARE(notice.progressShown.value(0), QString("Please be patient, this may take some time."));
     QCOMPARE(notice.messages.size(), size_t{1});
     QCOMPARE(notice.messages[0].text,
              std::string("A Device With The Entered Password Was Not Detected. \nPlease Check The "
@@ -152,6 +154,8 @@ class AddDeviceDialogTest : public qs::test::DialogTestBase {
     QCOMPARE(qs::Database().count, 5);
     notice.messages.clear();
     notice.dialogOpenAtBox.clear();
+    notice.progressShown.clear();
+    notice.events.clear();
 
     qs::EngineDialog* dialog = Open();
     QSignalSpy finished(dialog, &QDialog::finished);
@@ -159,11 +163,18 @@ class AddDeviceDialogTest : public qs::test::DialogTestBase {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished[0][0].toInt(), 0);
     QVERIFY(Dialog() == nullptr);
-    // The add ran after the dialog had ended, with its own messages.
+    // The add ran with the dialog open as its progress window, then showed its own message.
     QCOMPARE(notice.messages.size(), size_t{1});
     QCOMPARE(notice.messages[0].text, std::string("Device was added to your network."));
     QCOMPARE(notice.messages[0].caption, std::string("Success"));
-    QCOMPARE(notice.dialogOpenAtBox, std::vector<bool>{false});
+    QCOMPARE(notice.dialogOpenAtBox, std::vector<bool>{true});
+    QStringList sent;
+    for (const std::string& event : notice.events)
+      if (event.rfind("progress:", 0) == 0) sent << QString::fromStdString(event.substr(9));
+    QVERIFY(sent.size() >= 2);
+    QCOMPARE(sent.mid(0, 2),
+             QStringList({"Please be patient, this may take some time.", "Working..."}));
+    QCOMPARE(notice.progressShown, sent);  // each in the dialog's own line
 
     const int position = qs::FindEntryByName("Garage");
     QVERIFY(position != 0);

@@ -5,9 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUrlQuery>
@@ -18,6 +22,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "desktop/desktop_services/desktop_opener.h"
@@ -40,24 +45,44 @@ namespace {
 
 class ScriptedChooser : public qs::FileChooser {
  public:
-  QString SaveFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
+  QString SaveFileName(QWidget*, const QString& folder, const QStringList& filters,
+                       const QString& suffix) override {
+    seenFolder = folder;
     seenFilters = filters;
     seenSuffix = suffix;
     return answer;
   }
   QString answer;
+  QString seenFolder;
   QStringList seenFilters;
   QString seenSuffix;
 };
 
 class ScriptedPrinter : public qs::TextPrinter {
  public:
-  QString Print(const QString& text, const QString&) override {
+  std::optional<QString> Print(const QString& text, const QString&, QWidget*) override {
     printed << text;
     return problem;
   }
   QStringList printed;
-  QString problem;
+  std::optional<QString> problem;  // std::nullopt: the user cancels
+};
+
+// The program's printer, its print dialog answered by printing into a PDF file.
+class PdfDialogPrinter : public qs::DialogTextPrinter {
+ public:
+  QString pdf;
+  QString offeredPrinter, offeredDocument;
+  QWidget* dialogParent = nullptr;
+
+ protected:
+  bool ChoosePrinter(QPrinter& printer, QWidget* parent) override {
+    offeredPrinter = printer.printerName();
+    offeredDocument = printer.docName();
+    dialogParent = parent;
+    printer.setOutputFileName(pdf);
+    return true;
+  }
 };
 
 class RecordingOpener : public qs::DesktopOpener {
@@ -345,18 +370,22 @@ class DiagnosticsPageTest : public QObject {
 
   void printTellsSuccessOnlyWhenThePrinterTookTheJob_data() {
     QTest::addColumn<QString>("problem");
-    QTest::newRow("accepted") << "";
-    QTest::newRow("refused") << "The printer Office did not accept the report:\nStopped";
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("accepted") << "" << false;
+    QTest::newRow("refused") << "The report could not be printed on Office." << false;
+    QTest::newRow("cancelled in the dialog") << "" << true;
   }
   void printTellsSuccessOnlyWhenThePrinterTookTheJob() {
     QFETCH(QString, problem);
+    QFETCH(bool, cancelled);
     OpenAtLevel(1);
     ShowTab("Diagnostics");
-    printer.problem = problem;
+    printer.problem = cancelled ? std::nullopt : std::optional<QString>(problem);
     Click(1093);
     QCOMPARE(printer.printed.size(), 1);
     QCOMPARE(WithoutStamp(printer.printed[0].toStdString()), WithoutStamp(qs::ReportFileText()));
-    QCOMPARE(f.notice.messages.size(), size_t{1});
+    QCOMPARE(f.notice.messages.size(), size_t{cancelled ? 0u : 1u});
+    if (cancelled) return;
     const auto& message = f.notice.messages[0];
     if (problem.isEmpty()) {
       QCOMPARE(message.text, std::string("Printed your Diagnostics Report"));
@@ -365,6 +394,59 @@ class DiagnosticsPageTest : public QObject {
       QCOMPARE(message.text, problem.toStdString());
       QCOMPARE(message.caption, std::string("Problem Occurred"));
     }
+  }
+
+  void printOffersTheDefaultPrinterInThePrintDialog() {
+    OpenAtLevel(1);
+    ShowTab("Diagnostics");
+    PdfDialogPrinter dialogPrinter;
+    dialogPrinter.pdf = QString::fromStdString(f.folder) + "/printed.pdf";
+    qs::SetTextPrinter(&dialogPrinter);
+    Click(1093);
+    QCOMPARE(dialogPrinter.offeredPrinter, QPrinterInfo::defaultPrinterName());
+    QCOMPARE(dialogPrinter.offeredDocument, QString("Diagnostics Report"));
+    QVERIFY(dialogPrinter.dialogParent != nullptr);
+    QCOMPARE(dialogPrinter.dialogParent, Button(1093)->parentWidget());
+    QFile pdf(dialogPrinter.pdf);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QCOMPARE(MessageTexts(), std::vector<std::string>{"Printed your Diagnostics Report"});
+  }
+
+  // The Save dialog opens in the Documents folder named in the user's XDG user-dirs file, or in
+  // the home folder when that folder does not exist; never in the program's data folder.
+  void saveStartsInTheDocumentsFolder_data() {
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("Documents folder") << true;
+    QTest::newRow("none: home") << false;
+  }
+  void saveStartsInTheDocumentsFolder() {
+    QFETCH(bool, documentsExist);
+    const QString config = QString::fromStdString(f.folder) + "/xdg-config";
+    const QString documents = QString::fromStdString(f.folder) + "/My Papers";
+    QVERIFY(QDir().mkpath(config));
+    if (documentsExist) QVERIFY(QDir().mkpath(documents));
+    QFile dirs(config + "/user-dirs.dirs");
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+    const QString home = QString::fromStdString(f.folder) + "/home";
+    QVERIFY(QDir().mkpath(home));
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("HOME", home.toUtf8());
+    QStandardPaths::setTestModeEnabled(false);  // test mode ignores the user-dirs file
+    OpenAtLevel(1);
+    ShowTab("Diagnostics");
+    Click(1084);
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", previousHome);
+    if (previousConfig.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", previousConfig);
+    QCOMPARE(chooser.seenFolder, documentsExist ? documents : home);
   }
 
   void emailHandsTheWholeReportToTheMailProgram() {

@@ -4,6 +4,7 @@
 // known; then one threaded run in which the window stays live during Set All Devices.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -272,6 +273,17 @@ class PrivacyPageTest : public QObject {
       OnPage<QPushButton>("id1081")->click();
       QVERIFY2(Messages() == c.messages, c.label);
       for (const auto& box : f.notice.messages) QVERIFY(box.owner == Page());
+      // The details name the remotes left out, in the order of their entries.
+      std::string left;
+      for (int e = 0; e < qs::Database().count; ++e) {
+        const qs::DeviceEntry& entry = qs::Database().entries[e];
+        for (int i = 0; i < 5; ++i)
+          if (c.known.count(i) == 0 && std::equal(entry.mac, entry.mac + 6, kRemotes[i].mac))
+            left += (left.empty() ? "" : "\n") + qs::FieldText(entry.name) + " (" +
+                    qs::MacText(entry.mac) + ")";
+      }
+      // (Nothing moved at all has a message of its own, without details.)
+      QCOMPARE(f.notice.messages[0].details, c.known.empty() ? std::string() : left);
       QVERIFY(OnNetwork(qs::test::kSimLocalMac, kOurNet));  // the local device always follows
       for (int i = 0; i < 5; ++i)
         QVERIFY2(OnNetwork(kRemotes[i].mac, c.known.count(i) != 0 ? kOurNet : "HomePlug"), c.label);
@@ -293,6 +305,22 @@ class PrivacyPageTest : public QObject {
       QCOMPARE(NetworkType(), QString("Network Type: Private"));
       QVERIFY2(Rows() == static_cast<int>(c.known.size()), c.label);
     }
+  }
+
+  void aBoxUnfoldsItsDetails() {
+    qs::NoticePresenter presenter;
+    qs::QtNotice notice(presenter);
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      shown = box->detailedText();
+      box->accept();
+    });
+    notice.DetailedMessageBox(nullptr, "Some Devices could not be added to your network.",
+                              "Attention!", qs::NoticeIcon::Warning, qs::NoticeButtons::Ok,
+                              "Lounge (00:50:C2:4A:10:02)\nGarage (00:50:C2:4A:10:04)");
+    QCOMPARE(shown, QString("Lounge (00:50:C2:4A:10:02)\nGarage (00:50:C2:4A:10:04)"));
   }
 
   void threadedSetAllDevicesKeepsTheWindowLiveRunsOnceAndClosingWaits() {

@@ -66,7 +66,9 @@ QPointF At(int64_t timeMs, double value) {
 
 class ScriptedChooser : public qs::FileChooser {
  public:
-  QString SaveFileName(QWidget*, const QStringList&, const QString&) override { return answer; }
+  QString SaveFileName(QWidget*, const QString&, const QStringList&, const QString&) override {
+    return answer;
+  }
   QString answer;
 };
 

@@ -18,9 +18,14 @@ class RecordingNotice : public UserNotice {
     std::string caption;
     NoticeIcon icon;
     NoticeButtons buttons;
+    std::string details;
   };
   NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,
                           NoticeIcon icon, NoticeButtons buttons) override;
+  // Recorded as a message box (through MessageBox), with its details.
+  NoticeAnswer DetailedMessageBox(NoticeOwner owner, const std::string& text,
+                                  const std::string& caption, NoticeIcon icon,
+                                  NoticeButtons buttons, const std::string& details) override;
   void WaitCursor() override { events.push_back("wait"); }
   void ArrowCursor() override { events.push_back("arrow"); }
   void ProgressText(NoticeOwner window, const std::string& text) override;

@@ -75,6 +75,32 @@ TEST_F(LockHandOverTest, NobodyIsAskedButTheLocksHolderListening) {
   EXPECT_FALSE(called);
 }
 
+// A window answers "raise" and turns a request to step aside away; a monitor does the reverse.
+TEST_F(LockHandOverTest, EachHolderAnswersOnlyItsOwnRequest) {
+  HandOverListener listener;
+  std::string error;
+  ASSERT_TRUE(listener.Listen(folder_, error)) << error;
+  std::atomic<bool> stop{false};
+  std::atomic<int> raises{0};
+  std::thread window([&] {
+    while (!stop) raises += listener.AnswerRaise() ? 1 : 0;
+  });
+  EXPECT_FALSE(AskHolderToStepAside(folder_, ::getpid(), 60000, [] { return true; }));
+  EXPECT_TRUE(AskHolderToRaise(folder_, ::getpid(), 60000));
+  EXPECT_FALSE(AskHolderToRaise(folder_, ::getpid() + 1, 60000));  // not the lock's holder
+  stop = true;
+  window.join();
+  EXPECT_EQ(raises, 1);
+
+  std::thread monitor([&] {
+    while (!listener.Asked()) std::this_thread::yield();
+    listener.Released(60000);
+  });
+  EXPECT_FALSE(AskHolderToRaise(folder_, ::getpid(), 60000));
+  EXPECT_TRUE(AskHolderToStepAside(folder_, ::getpid(), 60000, [] { return true; }));
+  monitor.join();
+}
+
 TEST_F(LockHandOverTest, AStaleSocketIsReplacedAndAnythingElseLeftAlone) {
   // A socket left by a holder that ended.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
