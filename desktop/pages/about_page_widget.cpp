@@ -22,7 +22,7 @@ namespace qs {
 AboutPageWidget::AboutPageWidget(PageContext context, QWidget* parent)
     : SheetPage(parent), context_(std::move(context)) {
   BuildFromTemplate(AboutPageTemplate(), context_.units, this);
-  SetMnemonics(this, {{1010, 'A'}, {1011, 'I'}});
+  SetMnemonics(this, {{1010, 'A'}, {1011, 'I'}, {1012, 'T'}});
   autoScan_ = findChild<QCheckBox*>(ControlName(1010));
   ticked_ = context_.profile.autoScan != 0;
   connect(autoScan_, &QCheckBox::clicked, this, [this] {
