@@ -129,7 +129,7 @@ class DesktopNotificationsTest : public QObject {
       QApplication::processEvents();
       auto* box = qs::test::Find<QCheckBox>(*window, "id1012");
       auto* rate = qs::test::Find<QSpinBox>(*window, "alertRate");
-      QCOMPARE(box->text(), QString("Notifications"));
+      QCOMPARE(qs::test::ShownText(box->text()), QString("Notifications"));
       QCOMPARE(box->isChecked(), run == 1);  // off at first, then as the user left it
       QCOMPARE(rate->isEnabled(), run == 1);
       QCOMPARE(rate->value(), run == 1 ? 40 : 0);
