@@ -35,26 +35,32 @@ endif()
 # Man pages: scdoc sources in docs/man, installed compressed, each with its program's package.
 find_program(QS_SCDOC scdoc)
 find_program(QS_GZIP gzip REQUIRED)
-set(QS_MAN_PAGES ${QS_CLI_PROGRAMS})
+# Each page is NAME.SECTION; the helper's is in section 8, as only the programs start it.
+set(QS_MAN_PAGES)
+foreach(program ${QS_CLI_PROGRAMS})
+  list(APPEND QS_MAN_PAGES ${program}.1)
+endforeach()
+list(APPEND QS_MAN_PAGES quillstream-link.8)
 if(TARGET quillstream)
-  list(APPEND QS_MAN_PAGES quillstream)
+  list(APPEND QS_MAN_PAGES quillstream.1)
 endif()
 if(QS_SCDOC)
   set(QS_MAN_OUTPUTS)
   foreach(page ${QS_MAN_PAGES})
-    set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.1.scd)
-    set(output ${QS_GENERATED}/man/${page}.1.gz)
+    string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+    set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.scd)
+    set(output ${QS_GENERATED}/man/${page}.gz)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QS_GENERATED}/man
-      COMMAND sh -c "'${QS_SCDOC}' < '${source}' > '${QS_GENERATED}/man/${page}.1'"
-      COMMAND ${QS_GZIP} -9nf ${QS_GENERATED}/man/${page}.1
+      COMMAND sh -c "'${QS_SCDOC}' < '${source}' > '${QS_GENERATED}/man/${page}'"
+      COMMAND ${QS_GZIP} -9nf ${QS_GENERATED}/man/${page}
       DEPENDS ${source} VERBATIM)
     list(APPEND QS_MAN_OUTPUTS ${output})
     set(component cli)
-    if(page STREQUAL quillstream)
+    if(page STREQUAL quillstream.1)
       set(component desktop)
     endif()
-    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
   endforeach()
   add_custom_target(quillstream_man_pages ALL DEPENDS ${QS_MAN_OUTPUTS})
 else()

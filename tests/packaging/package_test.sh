@@ -41,7 +41,7 @@ cli_files=(
   /usr/libexec/quillstream/quillstream-link
   /usr/share/quillstream/OUIList.txt
   /usr/share/man/man1/quillstream-cli.1.gz /usr/share/man/man1/quillstream-sim.1.gz
-  /usr/share/man/man1/quillstream-probe.1.gz
+  /usr/share/man/man1/quillstream-probe.1.gz /usr/share/man/man8/quillstream-link.8.gz
   /usr/share/bash-completion/completions/quillstream-cli
   /usr/share/zsh/vendor-completions/_quillstream-cli
   /usr/share/doc/quillstream-cli/copyright /usr/share/doc/quillstream-cli/changelog.gz
