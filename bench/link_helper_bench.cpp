@@ -2,7 +2,8 @@
 // pairs (needs root; skipped where veth pairs cannot be made):
 //
 // - Scan cycle: 8 adapters, each seeing 32 simulated devices answered by a responder thread at the
-//   far ends, with the real clock. CPU per cycle is the engine thread's plus, through the helper,
+//   far ends, ticked at the timer's interval of the real clock (a cycle of the default period
+//   takes ~9 s). CPU per cycle is the engine thread's plus, through the helper,
 //   the helper process's; the added share is the goal's measure (under 10 %). devices_present
 //   counts the remote devices found, so runs that did different work can be told apart.
 // - Round trip: a frame sent through the backend, echoed at once by the far end, and delivered
@@ -44,7 +45,7 @@ namespace qs {
 namespace {
 
 constexpr int kAdapters = 8;
-constexpr int kCycles = 5;
+constexpr int kCycles = 3;
 constexpr int kRoundTrips = 2000;
 
 std::filesystem::path Helper() {
@@ -253,7 +254,12 @@ void BM_ScanCycleOnVeth(benchmark::State& state) {
     const auto wallBefore = std::chrono::steady_clock::now();
     StartMonitoring(
         30, 3, [&cycles](int phase) { cycles += phase == kPhaseEndOfCycle; }, 1);
+    // Ticks come at the timer's interval of the real clock, as in the programs, so the devices'
+    // answers arrive within the phase that waits for them, whichever way the frames travel.
+    auto nextTick = std::chrono::steady_clock::now();
     while (timer.tick && cycles < kCycles) {
+      nextTick += std::chrono::milliseconds(timer.interval);
+      std::this_thread::sleep_until(nextTick);
       TimerCallback tick = timer.tick;
       tick();
     }

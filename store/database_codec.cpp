@@ -70,6 +70,16 @@ void PutEntry(std::vector<uint8_t>& out, const DeviceEntry& e) {
   PutI64(out, e.lastSeen);
 }
 
+// The entries, the list layout and the sort settings: how both images end.
+void PutEntriesAndLayout(std::vector<uint8_t>& out, const DeviceDatabase& database) {
+  PutI32(out, database.count);
+  for (int i = 0; i < database.count; ++i) PutEntry(out, database.entries[i]);
+  for (int32_t v : database.columnOrder) PutI32(out, v);
+  for (int32_t v : database.columnWidths) PutI32(out, v);
+  PutI32(out, database.sortAscending);
+  PutI32(out, database.sortColumn);
+}
+
 DeviceEntry GetEntry(const uint8_t* p) {
   DeviceEntry e{};
   std::memcpy(e.name, p + kNameAt, kNameSize);
@@ -171,12 +181,7 @@ std::vector<uint8_t> EncodeDatabase(const EngineState& engine, const DeviceDatab
   PutI32(out, kDatabaseVersion);
   PutI32(out, engine.selectedAdapter);
   PutBytes(out, engine.tables, kTablesSize);
-  PutI32(out, database.count);
-  for (int i = 0; i < database.count; ++i) PutEntry(out, database.entries[i]);
-  for (int32_t v : database.columnOrder) PutI32(out, v);
-  for (int32_t v : database.columnWidths) PutI32(out, v);
-  PutI32(out, database.sortAscending);
-  PutI32(out, database.sortColumn);
+  PutEntriesAndLayout(out, database);
   return out;
 }
 
@@ -189,12 +194,7 @@ std::vector<uint8_t> EncodeLastingState(const EngineState& engine, const DeviceD
     PutBytes(out, table.localMac, 6);
     for (const RemoteDevice& slot : table.devices) PutBytes(out, slot.mac, 6);
   }
-  PutI32(out, database.count);
-  for (int i = 0; i < database.count; ++i) PutEntry(out, database.entries[i]);
-  for (int32_t v : database.columnOrder) PutI32(out, v);
-  for (int32_t v : database.columnWidths) PutI32(out, v);
-  PutI32(out, database.sortAscending);
-  PutI32(out, database.sortColumn);
+  PutEntriesAndLayout(out, database);
   return out;
 }
 

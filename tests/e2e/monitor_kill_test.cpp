@@ -10,24 +10,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/model/records.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "store/database_codec.h"
-#include "store/device_database.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/stored_database.h"
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadStoredDatabase;
 using test::Slurp;
+using test::StoredDatabase;
 
 constexpr int kKills = 20;
 constexpr int kLongestRunMs = 4000;  // beyond the first cycles, which name the devices
@@ -41,15 +40,12 @@ class MonitorKillTest : public test::CliFixture {
     const fs::path path = data_ / "Quillstream Utility.data";
     names.clear();
     if (!fs::exists(path)) return ::testing::AssertionSuccess();
-    const std::string text = Slurp(path);
-    auto engine = std::make_unique<EngineState>();
-    auto database = std::make_unique<DeviceDatabase>();
-    if (!DecodeDatabase(std::vector<uint8_t>(text.begin(), text.end()), *engine, *database)
-             .complete)
+    const StoredDatabase stored = ReadStoredDatabase(path);
+    if (!stored.complete)
       return ::testing::AssertionFailure()
-             << "the database does not read whole (" << text.size() << " bytes)";
-    for (int i = 0; i < database->count; ++i)
-      names[MacText(database->entries[i].mac)] = FieldText(database->entries[i].name);
+             << "the database does not read whole (" << fs::file_size(path) << " bytes)";
+    for (int i = 0; i < stored.database->count; ++i)
+      names[MacText(stored.database->entries[i].mac)] = FieldText(stored.database->entries[i].name);
     return ::testing::AssertionSuccess();
   }
 

@@ -26,33 +26,22 @@
 #include "tests/gui/support/gui_fixture.h"
 
 using qs::test::GuiFixture;
+using qs::test::kSimRemotes;
+using qs::test::SimRemote;
 
 namespace {
 
 constexpr int kPrivacyTab = 1;
 const char* const kOurNet = "Our home net";
 
-// The remote devices of the default network, with their device passwords.
-struct Remote {
-  uint8_t mac[6];
-  const char* password;
-};
-const Remote kRemotes[5] = {
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02}, "ABCD-EFGH-IJKL-MNOP"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x03}, "QRST-UVWX-YZAB-CDEF"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x04}, "GHJK-LMNP-QRST-UVWX"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x05}, "2345-6789-ABCD-EFGH"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x06}, "MNOP-QRST-2345-6789"},
-};
-
 // Enters the device passwords of the remotes whose index is in `known` into their entries;
 // returns how many entries took one.
 int EnterPasswords(const std::set<int>& known) {
   int entered = 0;
   for (int i : known) {
-    const int position = qs::FindEntryByMac(kRemotes[i].mac);
+    const int position = qs::FindEntryByMac(kSimRemotes[i].mac);
     if (position <= 0) continue;
-    qs::SetFieldText(qs::Database().entries[position - 1].password, kRemotes[i].password);
+    qs::SetFieldText(qs::Database().entries[position - 1].password, kSimRemotes[i].password);
     entered += 1;
   }
   return entered;
@@ -278,7 +267,7 @@ class PrivacyPageTest : public QObject {
       for (int e = 0; e < qs::Database().count; ++e) {
         const qs::DeviceEntry& entry = qs::Database().entries[e];
         for (int i = 0; i < 5; ++i)
-          if (c.known.count(i) == 0 && std::equal(entry.mac, entry.mac + 6, kRemotes[i].mac))
+          if (c.known.count(i) == 0 && std::equal(entry.mac, entry.mac + 6, kSimRemotes[i].mac))
             left += (left.empty() ? "" : "\n") + qs::FieldText(entry.name) + " (" +
                     qs::MacText(entry.mac) + ")";
       }
@@ -286,7 +275,8 @@ class PrivacyPageTest : public QObject {
       QCOMPARE(f.notice.messages[0].details, c.known.empty() ? std::string() : left);
       QVERIFY(OnNetwork(qs::test::kSimLocalMac, kOurNet));  // the local device always follows
       for (int i = 0; i < 5; ++i)
-        QVERIFY2(OnNetwork(kRemotes[i].mac, c.known.count(i) != 0 ? kOurNet : "HomePlug"), c.label);
+        QVERIFY2(OnNetwork(kSimRemotes[i].mac, c.known.count(i) != 0 ? kOurNet : "HomePlug"),
+                 c.label);
       // The progress line named every entry in turn.
       const std::string prefix = "progress:Setting device ";
       std::vector<std::string> devices;
@@ -367,7 +357,7 @@ class PrivacyPageTest : public QObject {
     QCOMPARE(devices.size(), 5);  // one run, every device named once
     for (int n = 1; n <= 5; ++n)
       QVERIFY(devices[n - 1].startsWith(QString("Setting device %1 of 5: ").arg(n)));
-    for (const Remote& remote : kRemotes) QVERIFY(OnNetwork(remote.mac, kOurNet));
+    for (const SimRemote& remote : kSimRemotes) QVERIFY(OnNetwork(remote.mac, kOurNet));
     QVERIFY(DatabaseBytes().contains(kOurNet));  // saved after the operation ended
     window.reset();
     qs::SetTimerService(nullptr);

@@ -29,48 +29,18 @@
 #include "store/device_database.h"
 #include "store/store_state.h"
 #include "tests/gui/support/gui_fixture.h"
+#include "tests/support/stored_database.h"
 
 using qs::test::GuiFixture;
+using qs::test::kSimRemotes;
+using qs::test::ReadStoredDatabase;
+using qs::test::SimRemote;
+using qs::test::StoredDatabase;
 
 namespace {
 
 constexpr int kPrivacyTab = 1;
 const char* const kOurNet = "Our home net";
-
-// The remote devices of the default network, with their device passwords.
-struct Remote {
-  uint8_t mac[6];
-  const char* password;
-};
-const Remote kRemotes[5] = {
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02}, "ABCD-EFGH-IJKL-MNOP"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x03}, "QRST-UVWX-YZAB-CDEF"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x04}, "GHJK-LMNP-QRST-UVWX"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x05}, "2345-6789-ABCD-EFGH"},
-    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x06}, "MNOP-QRST-2345-6789"},
-};
-
-// The database file as the next run reads it.
-struct Stored {
-  std::unique_ptr<qs::EngineState> engine = std::make_unique<qs::EngineState>();
-  std::unique_ptr<qs::DeviceDatabase> database = std::make_unique<qs::DeviceDatabase>();
-  bool complete = false;
-
-  explicit Stored(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    complete =
-        qs::DecodeDatabase(std::vector<uint8_t>(bytes.begin(), bytes.end()), *engine, *database)
-            .complete;
-  }
-  std::string Network(const uint8_t mac[6]) const {
-    for (int i = 0; i < database->count; ++i)
-      if (qs::MacEqual(database->entries[i].mac, mac))
-        return qs::FieldText(database->entries[i].network);
-    return "(no entry)";
-  }
-};
 
 // Shows the real boxes and records what was asked; the test's hook runs as each box opens.
 class WatchedPresenter : public qs::NoticePresenter {
@@ -143,7 +113,7 @@ class ProgramEndTest : public QObject {
     QCOMPARE(presenter.asks.size(), 1);
     QVERIFY(presenter.asks[0].startsWith("Problem Occurred: "));
     QCOMPARE(presenter.answers, QList<qs::NoticeAnswer>{qs::NoticeAnswer::Ok});
-    const Stored stored(QString::fromStdString(qs::DatabaseFileName()));
+    const StoredDatabase stored = ReadStoredDatabase(qs::DatabaseFileName());
     QVERIFY(stored.complete);
     QCOMPARE(stored.database->count, 5);
   }
@@ -153,7 +123,7 @@ class ProgramEndTest : public QObject {
     QSignalSpy finished(window.get(), &qs::DesktopWindow::finished);
     QTRY_COMPARE_WITH_TIMEOUT(Rows(), 5, 30000);
     window->Host().Post([] {
-      for (const Remote& remote : kRemotes)
+      for (const SimRemote& remote : kSimRemotes)
         qs::SetFieldText(qs::Database().entries[qs::FindEntryByMac(remote.mac) - 1].password,
                          remote.password);
     });
@@ -172,13 +142,13 @@ class ProgramEndTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     // The engine may have begun the fifth device before the window thread heard of the fourth;
     // either way the database says where every device went.
-    for (int i = 0; i < 4; ++i) QVERIFY(OnNetwork(kRemotes[i].mac, kOurNet));
+    for (int i = 0; i < 4; ++i) QVERIFY(OnNetwork(kSimRemotes[i].mac, kOurNet));
     QVERIFY(OnNetwork(qs::test::kSimLocalMac, kOurNet));
-    const Stored stored(QString::fromStdString(qs::DatabaseFileName()));
+    const StoredDatabase stored = ReadStoredDatabase(qs::DatabaseFileName());
     QVERIFY(stored.complete);
     QCOMPARE(qs::FieldText(stored.engine->tables[stored.engine->selectedAdapter].networkName),
              std::string(kOurNet));
-    for (const Remote& remote : kRemotes)
+    for (const SimRemote& remote : kSimRemotes)
       QCOMPARE(stored.Network(remote.mac),
                std::string(OnNetwork(remote.mac, kOurNet) ? kOurNet : "HomePlug"));
   }
@@ -197,8 +167,9 @@ class ProgramEndTest : public QObject {
     auto engine = std::make_unique<qs::EngineState>();
     auto database = std::make_unique<qs::DeviceDatabase>(qs::InitialDatabase());
     for (qs::DeviceTable& table : engine->tables) qs::SetFieldText(table.networkName, "HomePlug");
-    for (int i = 0; i < 5; ++i) std::memcpy(engine->tables[0].devices[i].mac, kRemotes[i].mac, 6);
-    std::memcpy(database->entries[0].mac, kRemotes[0].mac, 6);
+    for (int i = 0; i < 5; ++i)
+      std::memcpy(engine->tables[0].devices[i].mac, kSimRemotes[i].mac, 6);
+    std::memcpy(database->entries[0].mac, kSimRemotes[0].mac, 6);
     qs::SetFieldText(database->entries[0].name, "Kitchen");
     database->count = 1;
     const std::vector<uint8_t> image = qs::EncodeDatabase(*engine, *database);
@@ -233,7 +204,7 @@ class ProgramEndTest : public QObject {
     QCOMPARE(program.exitCode(), 1);  // the platform's exit once the connection broke
     QVERIFY2(!errors.contains("did not stop in time"), qPrintable(errors));
     QVERIFY2(errors.contains("X11 connection broke"), qPrintable(errors));
-    const Stored saved(stored);
+    const StoredDatabase saved = ReadStoredDatabase(stored.toStdString());
     QVERIFY(saved.complete);
     QCOMPARE(saved.database->count, 5);
     QCOMPARE(qs::FieldText(saved.database->entries[0].name), std::string("Kitchen"));

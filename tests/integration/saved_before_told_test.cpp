@@ -12,8 +12,9 @@
 #include "membership/progress.h"
 #include "page_models/password_dialog.h"
 #include "protocol/field_text.h"
-#include "store/database_codec.h"
+#include "store/device_database.h"
 #include "tests/integration/membership_fixture.h"
+#include "tests/support/stored_database.h"
 
 namespace qs::test {
 namespace {
@@ -26,16 +27,10 @@ const char* const kGaragePassword = "GRGE-5T2X-LL9A-QQ4D";
 // What the database file held when a box was shown.
 struct OnDisk {
   std::string caption;
-  std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
-  std::unique_ptr<DeviceDatabase> database = std::make_unique<DeviceDatabase>();
-  bool read = false;
+  test::StoredDatabase stored;
 
-  std::string Network() const { return FieldText(engine->tables[0].networkName); }
-  const DeviceEntry* Entry(const MacAddress& mac) const {
-    for (int i = 0; i < database->count; ++i)
-      if (MacEqual(database->entries[i].mac, mac.data())) return &database->entries[i];
-    return nullptr;
-  }
+  std::string Network() const { return FieldText(stored.engine->tables[0].networkName); }
+  const DeviceEntry* Entry(const MacAddress& mac) const { return stored.Entry(mac.data()); }
 };
 
 // Reads the database file whenever a box is shown; reports the program ending once the progress
@@ -46,13 +41,7 @@ class DiskAtBoxNotice : public RecordingNotice {
                           NoticeIcon icon, NoticeButtons buttons) override {
     OnDisk& disk = boxes.emplace_back();
     disk.caption = caption;
-    std::FILE* file = std::fopen(DatabaseFileName().c_str(), "rb");
-    if (file != nullptr) {
-      std::vector<uint8_t> bytes(DatabaseFileSize(32) + 1);
-      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-      std::fclose(file);
-      disk.read = DecodeDatabase(bytes, *disk.engine, *disk.database).complete;
-    }
+    disk.stored = test::ReadStoredDatabase(DatabaseFileName());
     return RecordingNotice::MessageBox(owner, text, caption, icon, buttons);
   }
   void ProgressText(NoticeOwner window, const std::string& text) override {
@@ -88,7 +77,7 @@ TEST_F(SavedBeforeToldTest, SetAllDevicesAndSetLocalDeviceOnly) {
   SetAllDevices(&page, SelectedTable().networkName);
   ASSERT_EQ(disk.boxes.size(), 1u);
   EXPECT_EQ(LastBox().caption, "Success");
-  ASSERT_TRUE(LastBox().read);
+  ASSERT_TRUE(LastBox().stored.complete);
   EXPECT_EQ(LastBox().Network(), "Castle Network");
   EXPECT_EQ(FieldText(LastBox().Entry(kGarage)->network), "Castle Network");
 
@@ -103,7 +92,7 @@ TEST_F(SavedBeforeToldTest, VerifiedPasswordAndAddedDevice) {
   std::string password = kKitchenPassword;
   ASSERT_EQ(VerifyOrAddDevice(&page, nullptr, password, kKitchen.data()), 1);
   EXPECT_EQ(LastBox().caption, "Success");
-  ASSERT_TRUE(LastBox().read);
+  ASSERT_TRUE(LastBox().stored.complete);
   EXPECT_EQ(FieldText(LastBox().Entry(kKitchen)->password), kKitchenPassword);
 
   password = kGaragePassword;

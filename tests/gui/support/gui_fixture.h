@@ -31,6 +31,19 @@ inline constexpr uint8_t kSimLocalMac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x01};
 inline constexpr uint8_t kSimRemoteMac[6] = {0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02};
 inline constexpr char kSimRemoteMacText[] = "00:50:C2:4A:10:02";
 
+// The five remote devices of the default simulated network with their device passwords.
+struct SimRemote {
+  uint8_t mac[6];
+  const char* password;
+};
+inline constexpr SimRemote kSimRemotes[5] = {
+    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x02}, "ABCD-EFGH-IJKL-MNOP"},
+    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x03}, "QRST-UVWX-YZAB-CDEF"},
+    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x04}, "GHJK-LMNP-QRST-UVWX"},
+    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x05}, "2345-6789-ABCD-EFGH"},
+    {{0x00, 0x50, 0xC2, 0x4A, 0x10, 0x06}, "MNOP-QRST-2345-6789"},
+};
+
 // The window's control of this object name; the test ends when there is none.
 // A button's or tab's text as shown, without the mark of its Alt+letter.
 QString ShownText(const QString& text);
