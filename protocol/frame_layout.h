@@ -87,11 +87,11 @@ constexpr uint8_t kEntryNetworkStats = 0x1A;
 constexpr uint8_t kEntryLocalOnly = 0x1E;
 constexpr uint8_t kEntryLocalOverride = 0x1F;
 
-// Network statistics (type 0x1A). A request has bit 7 of its first data byte set; a reply carries
-// the local device's kind in the low 7 bits there, the local fail and drop counts, then 15
-// entries of MAC, rate value, fails and drops. Bit 7 is the request's action: set, the device
-// returns its statistics; clear, it returns them and then restarts its fail and drop counters
-// from zero. This program always sets it.
+// Network statistics (type 0x1A). Bit 7 of a request's first data byte is its action: set (the
+// request this program sends), the device returns its statistics; clear, it returns them and then
+// restarts its fail and drop counters from zero. A reply carries the local device's kind in the
+// low 7 bits there, the local fail and drop counts, then 15 entries of MAC, rate value, fails and
+// drops.
 constexpr uint8_t kStatsRequestMarker = 0x80;
 constexpr uint8_t kStatsLengthByte = 187;
 constexpr Le16Field kStatsLocalFailsField{20};

@@ -2,6 +2,7 @@
 // adapter layer, and the replies read back in virtual time. Also the key rule, loss, latency,
 // unplugging, the frame filter, and the engine's own sequences against the simulator.
 #include <gtest/gtest.h>
+#include <pcap/pcap.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "frontend/startup.h"
 #include "sim/sim_config.h"
 #include "sim/sim_link.h"
+#include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 
 namespace qs {
@@ -424,6 +426,68 @@ TEST_F(SimulatorTest,
   // A counter that falls below where it was cleared has restarted on its own: reported as it is.
   Device(kRemote[0]).config.fails = 4;
   EXPECT_EQ(Le16(Exchange(StatsRequest(kHost)).at(0), 24 + 8), 4);
+}
+
+TEST_F(SimulatorTest, TsharkDecodesTheLocalPollReplyToneMapsAndStatisticsWithoutAMark) {
+  if (!test::OnPath("tshark")) GTEST_SKIP() << "tshark is not installed";
+  SimConfig config = DefaultSimConfig();
+  config.adapters[0].local->fails = 7;
+  config.remotes[4].rateMbps = 0.8;  // ROBO
+  Start(config);
+  Exchange(Poll(kLocal));
+  Exchange(Request(kBroadcast, kHost, 0, 1, {0x00}, 60));
+  Exchange(Request(kBroadcast, kHost, 26, 187, {0x00}, 38));  // read, then clear
+  Exchange(StatsRequest(kHost));
+
+  const std::filesystem::path file = scratch / "answers.pcap";
+  pcap_t* dead = pcap_open_dead(DLT_EN10MB, 2048);
+  pcap_dumper_t* dumper = pcap_dump_open(dead, file.c_str());
+  ASSERT_NE(dumper, nullptr);
+  for (const SimFrameRecord& record : net->SentReplies()) {
+    pcap_pkthdr header{};
+    header.caplen = header.len = static_cast<bpf_u_int32>(record.bytes.size());
+    pcap_dump(reinterpret_cast<u_char*>(dumper), &header, record.bytes.data());
+  }
+  pcap_dump_close(dumper);
+  pcap_close(dead);
+
+  const std::filesystem::path decoded = scratch / "decoded.txt";
+  ASSERT_EQ(test::Run({"tshark",
+                       "-r",
+                       file.string(),
+                       "-T",
+                       "fields",
+                       "-E",
+                       "separator=,",
+                       "-e",
+                       "homeplug.mehdr.metype",
+                       "-e",
+                       "homeplug.melen",
+                       "-e",
+                       "homeplug.psr.txfail",
+                       "-e",
+                       "homeplug.cer.mod",
+                       "-e",
+                       "homeplug.cer.rate",
+                       "-e",
+                       "homeplug.ns.fails_robo",
+                       "-e",
+                       "_ws.expert.severity",
+                       "-e",
+                       "_ws.malformed"},
+                      {{}, decoded, {}}),
+            0);
+  // Type, length, the local device's transmit fails, modulation (0 ROBO, 1 DBPSK, 2 DQPSK) and
+  // FEC rate (1: 3/4) of each tone map, the local fails in the statistics; no mark after them.
+  EXPECT_EQ(test::Slurp(decoded),
+            "0x08,22,7,,,,,\n"
+            "0x01,14,,2,1,,,\n"  // 13.6 Mbps
+            "0x01,14,,2,1,,,\n"  // 11.3
+            "0x01,14,,2,0,,,\n"  // 8.5
+            "0x01,14,,1,1,,,\n"  // 5.2
+            "0x01,14,,0,0,,,\n"  // 0.8
+            "0x1a,187,,,,7,,\n"
+            "0x1a,187,,,,0,,\n");
 }
 
 TEST_F(SimulatorTest, ParameterBlockHoldsOwnKeySelectNetworkKeyAndOverrides) {
