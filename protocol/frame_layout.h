@@ -72,6 +72,8 @@ constexpr ByteField kEntryLengthField{kOffsetLength};
 constexpr ByteField kFirstDataField{kOffsetData};
 
 // Management entry types.
+constexpr uint8_t kEntryChannelEstimation = 0x00;
+constexpr uint8_t kEntryChannelEstimationReply = 0x01;
 constexpr uint8_t kEntryVendor = 0x02;
 constexpr uint8_t kEntrySetKey = 0x04;
 constexpr uint8_t kEntryKeyConfirm = 0x06;
@@ -85,9 +87,11 @@ constexpr uint8_t kEntryNetworkStats = 0x1A;
 constexpr uint8_t kEntryLocalOnly = 0x1E;
 constexpr uint8_t kEntryLocalOverride = 0x1F;
 
-// Network statistics (type 0x1A). A request has bit 7 of its first data byte set; a reply carries
-// the local device's kind in the low 7 bits there, the local fail and drop counts, then 15
-// entries of MAC, rate value, fails and drops.
+// Network statistics (type 0x1A). Bit 7 of a request's first data byte is its action: set (the
+// request this program sends), the device returns its statistics; clear, it returns them and then
+// restarts its fail and drop counters from zero. A reply carries the local device's kind in the
+// low 7 bits there, the local fail and drop counts, then 15 entries of MAC, rate value, fails and
+// drops.
 constexpr uint8_t kStatsRequestMarker = 0x80;
 constexpr uint8_t kStatsLengthByte = 187;
 constexpr Le16Field kStatsLocalFailsField{20};
@@ -191,6 +195,27 @@ static_assert(FieldEnd(kRekeyNetworkKeyField) == kRekeyFrameLength);
 constexpr uint8_t kPollReplyLengthByte = 22;
 constexpr Be16Field kPollReplyFailsField{kOffsetData + 4};
 constexpr Be16Field kPollReplyRateField{kOffsetData + 20};
+
+// Channel estimation request (type 0x00): one data byte, the version in its high nibble (0). The
+// response (type 0x01, length byte 14) describes the tone map of the link to the answering
+// device, laid out as tshark decodes it: the version's byte, a reserved byte, the receive tone
+// map index (low 5 bits), valid-tone flags for tones 79 to 0 (most significant byte first), then
+// one byte with the FEC rate, the bridge-proxy flag, the modulation and the flags of tones 83 to
+// 80. Without the bridge-proxy flag no list of bridged addresses follows.
+constexpr uint8_t kChannelReplyLengthByte = 14;
+constexpr ByteField kChannelToneMapIndexField{kOffsetData + 2};
+constexpr BytesField kChannelValidTonesField{kOffsetData + 3, 10};
+constexpr ByteField kChannelModulationField{kOffsetData + 13};
+constexpr uint8_t kChannelFecThreeQuarters = 0x80;  // clear: FEC rate 1/2
+constexpr int kChannelModulationShift = 4;          // 2 bits: 0 ROBO, 1 DBPSK, 2 DQPSK
+constexpr uint8_t kChannelHighTonesMask = 0x0F;
+constexpr uint8_t kModulationRobo = 0;
+constexpr uint8_t kModulationDbpsk = 1;
+constexpr uint8_t kModulationDqpsk = 2;
+constexpr size_t kToneCount = 84;
+static_assert(FieldEnd(kChannelModulationField) == kOffsetData + kChannelReplyLengthByte,
+              "the fields fill the length the response declares");
+static_assert(kChannelValidTonesField.length * 8 + 4 == kToneCount);
 
 // Identify request (type 0x12, one data byte 0x20); its reply is type 0x13.
 constexpr uint8_t kIdentifyRequestByte = 0x20;

@@ -9,7 +9,7 @@ packages=(
   tshark iproute2 ethtool ieee-data libcap2-bin
   qt6-base-dev qt6-svg-dev qt6-charts-dev xvfb xauth imagemagick xdotool
   scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db
-  libglib2.0-bin strace prometheus
+  libglib2.0-bin strace prometheus faifa
 )
 missing=()
 for p in "${packages[@]}"; do

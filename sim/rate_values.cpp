@@ -1,6 +1,9 @@
 #include "sim/rate_values.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "protocol/frame_layout.h"
 
 namespace qs {
 
@@ -28,6 +31,27 @@ uint16_t RateValueHighSpeed(double mbps) {
   else
     a = (mbps - 14) / 71 * 54.59523809523809 + 12.357142857142858;
   return Clamp(a * 336 / 8);
+}
+
+ToneMap ToneMapForRate(double mbps) {
+  // DQPSK (2 bits a tone) at FEC rate 3/4 on all 84 tones carries the peak 14 Mbps.
+  constexpr double kPeakMbps = 14.0;
+  struct Mode {
+    uint8_t modulation;
+    bool fecThreeQuarters;
+    double allTonesMbps;
+  };
+  constexpr Mode kModes[] = {{kModulationDbpsk, false, kPeakMbps / 3},
+                             {kModulationDbpsk, true, kPeakMbps / 2},
+                             {kModulationDqpsk, false, kPeakMbps * 2 / 3},
+                             {kModulationDqpsk, true, kPeakMbps}};
+  // ROBO sends DBPSK at FEC rate 1/2 four times over.
+  if (!(mbps > kModes[0].allTonesMbps / 4)) return {kModulationRobo, false, kToneCount};
+  const Mode* mode = &kModes[0];
+  while (mode != &kModes[3] && mbps > mode->allTonesMbps) ++mode;
+  const long tones = std::lround(static_cast<double>(kToneCount) * mbps / mode->allTonesMbps);
+  return {mode->modulation, mode->fecThreeQuarters,
+          static_cast<size_t>(std::clamp(tones, 1L, static_cast<long>(kToneCount)))};
 }
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 // answers what is addressed to it (broadcast or its own MAC) and passes the rest onto the mains,
 // where the devices that share its network key answer. Replies go to the requester's MAC.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "protocol/frame_io.h"
@@ -69,6 +70,60 @@ std::vector<uint8_t> VersionReply(const uint8_t* requester, const SimDevice& dev
   return frame;
 }
 
+std::vector<uint8_t> PollReply(const uint8_t* requester, const SimDevice& device) {
+  std::vector<uint8_t> reply =
+      ReplyFrame(requester, device.config.mac, kEntryPollReply, kPollReplyLengthByte);
+  FrameWriter writer(reply.data(), reply.size());
+  writer.Be16(kPollReplyFailsField, device.config.fails);
+  writer.Be16(kPollReplyRateField, RateValueHomePlug10(device.config.rateMbps));
+  return reply;
+}
+
+// The tone map of the link from the local device, as the answering device estimates it. Each
+// device keeps that tone map under the same index.
+std::vector<uint8_t> ChannelEstimationReply(const uint8_t* requester, const SimDevice& device) {
+  constexpr uint8_t kLinkToneMapIndex = 1;
+  constexpr size_t kLowTones = kChannelValidTonesField.length * 8;
+  std::vector<uint8_t> reply = ReplyFrame(requester, device.config.mac,
+                                          kEntryChannelEstimationReply, kChannelReplyLengthByte);
+  const ToneMap map = ToneMapForRate(device.config.rateMbps);
+  // One flag a tone: tones 79 to 0 from the first byte's top bit to the last byte's bottom one.
+  std::array<uint8_t, kChannelValidTonesField.length> lowTones{};
+  uint8_t highTones = 0;
+  for (size_t tone = 0; tone < map.validTones; ++tone) {
+    if (tone >= kLowTones)
+      highTones |= static_cast<uint8_t>(1u << (tone - kLowTones));
+    else
+      lowTones[lowTones.size() - 1 - tone / 8] |= static_cast<uint8_t>(1u << (tone % 8));
+  }
+  FrameWriter writer(reply.data(), reply.size());
+  writer.Byte(kChannelToneMapIndexField, kLinkToneMapIndex);
+  writer.Bytes(kChannelValidTonesField, lowTones.data());
+  writer.Byte(kChannelModulationField,
+              static_cast<uint8_t>((map.fecThreeQuarters ? kChannelFecThreeQuarters : 0) |
+                                   map.modulation << kChannelModulationShift |
+                                   (highTones & kChannelHighTonesMask)));
+  return reply;
+}
+
+SimLinkCounts CountsOf(const SimDeviceConfig& station) {
+  return {station.mac, station.fails, station.drops};
+}
+
+// What `device` reports of a station's counters: the counts since its last clear. A counter that
+// now stands below its value then has restarted since and is reported as it is.
+SimLinkCounts SinceClear(const SimDevice& device, SimLinkCounts counts) {
+  for (const SimLinkCounts& atClear : device.countsAtClear) {
+    if (atClear.mac != counts.mac) continue;
+    if (counts.fails >= atClear.fails)
+      counts.fails = static_cast<uint16_t>(counts.fails - atClear.fails);
+    if (counts.drops >= atClear.drops)
+      counts.drops = static_cast<uint16_t>(counts.drops - atClear.drops);
+    break;
+  }
+  return counts;
+}
+
 }  // namespace
 
 size_t SimNetwork::Confirm(int adapter, SimDevice& from, const uint8_t* requester) {
@@ -89,26 +144,13 @@ size_t SimNetwork::AnswerManagement(int adapter, SimDevice& local, const uint8_t
   switch (frame[kOffsetType]) {
     case kEntryPoll:
       return AnswerPoll(adapter, local, frame);
-    case kEntryNetworkStats: {
-      // Bit 7 of the first data byte marks the request; replies carry the kind there.
-      if (!toLocal || highSpeed || available < 1 || (data[0] & kStatsRequestMarker) == 0) return 0;
-      std::vector<uint8_t> reply =
-          ReplyFrame(requester, local.config.mac, kEntryNetworkStats, kStatsLengthByte);
-      FrameWriter writer(reply.data(), reply.size());
-      writer.Byte(kFirstDataField, local.config.statsKind & 0x7F);
-      writer.Le16(kStatsLocalFailsField, local.config.fails);
-      writer.Le16(kStatsLocalDropsField, local.config.drops);
-      std::vector<SimDevice*> peers = Peers(local);
-      for (size_t i = 0; i < peers.size() && i < kStatsEntryCount; ++i) {
-        const size_t entry = kStatsFirstEntry + i * kStatsEntrySize;
-        const SimDeviceConfig& peer = peers[i]->config;
-        writer.Mac(Within(entry, kStatsEntryMac), peer.mac.data());
-        writer.Le16(Within(entry, kStatsEntryRate), RateValueHomePlug10(peer.rateMbps));
-        writer.Le16(Within(entry, kStatsEntryFails), peer.fails);
-        writer.Le16(Within(entry, kStatsEntryDrops), peer.drops);
-      }
-      return Queue(adapter, local, std::move(reply));
-    }
+    case kEntryNetworkStats:
+      // The request's action byte is read where it sits, whatever the length byte says: hosts
+      // declare 187 or 0 for this one-byte request.
+      if (!toLocal || highSpeed) return 0;
+      return AnswerNetworkStats(adapter, local, frame);
+    case kEntryChannelEstimation:
+      return AnswerFromPeers(adapter, local, frame, ChannelEstimationReply);
     case kEntryParamBlock: {
       // A type-25 entry of length 51 is a block travelling the other way, not a read.
       if (!toLocal || highSpeed || declared == kParamBlockReplyLength || available < 1) return 0;
@@ -142,19 +184,54 @@ size_t SimNetwork::AnswerManagement(int adapter, SimDevice& local, const uint8_t
   }
 }
 
-size_t SimNetwork::AnswerPoll(int adapter, SimDevice& local, const uint8_t* frame) {
+size_t SimNetwork::AnswerNetworkStats(int adapter, SimDevice& local, const uint8_t* frame) {
+  const uint8_t* requester = frame + kSourceField.offset;
+  std::vector<uint8_t> reply =
+      ReplyFrame(requester, local.config.mac, kEntryNetworkStats, kStatsLengthByte);
+  FrameWriter writer(reply.data(), reply.size());
+  writer.Byte(kFirstDataField, local.config.statsKind & 0x7F);
+  const SimLinkCounts own = SinceClear(local, CountsOf(local.config));
+  writer.Le16(kStatsLocalFailsField, own.fails);
+  writer.Le16(kStatsLocalDropsField, own.drops);
+  std::vector<SimDevice*> peers = Peers(local);
+  for (size_t i = 0; i < peers.size() && i < kStatsEntryCount; ++i) {
+    const size_t entry = kStatsFirstEntry + i * kStatsEntrySize;
+    const SimDeviceConfig& peer = peers[i]->config;
+    const SimLinkCounts counts = SinceClear(local, CountsOf(peer));
+    writer.Mac(Within(entry, kStatsEntryMac), peer.mac.data());
+    writer.Le16(Within(entry, kStatsEntryRate), RateValueHomePlug10(peer.rateMbps));
+    writer.Le16(Within(entry, kStatsEntryFails), counts.fails);
+    writer.Le16(Within(entry, kStatsEntryDrops), counts.drops);
+  }
+  // Action bit clear: the counters restart from zero once this reply holds them.
+  if ((frame[kOffsetData] & kStatsRequestMarker) == 0) {
+    local.countsAtClear.clear();
+    for (const SimDevice& device : devices_) local.countsAtClear.push_back(CountsOf(device.config));
+  }
+  return Queue(adapter, local, std::move(reply));
+}
+
+size_t SimNetwork::AnswerFromPeers(int adapter, SimDevice& local, const uint8_t* frame,
+                                   std::vector<uint8_t> (*reply)(const uint8_t*,
+                                                                 const SimDevice&)) {
   const uint8_t* destination = frame + kDestinationField.offset;
   const uint8_t* requester = frame + kSourceField.offset;
   size_t count = 0;
   for (SimDevice* peer : Peers(local)) {
     if (!IsBroadcastMac(destination) && !MacEqual(destination, peer->config.mac.data())) continue;
-    std::vector<uint8_t> reply =
-        ReplyFrame(requester, peer->config.mac, kEntryPollReply, kPollReplyLengthByte);
-    FrameWriter writer(reply.data(), reply.size());
-    writer.Be16(kPollReplyFailsField, peer->config.fails);
-    writer.Be16(kPollReplyRateField, RateValueHomePlug10(peer->config.rateMbps));
-    count += Queue(adapter, *peer, std::move(reply));
+    count += Queue(adapter, *peer, reply(requester, *peer));
   }
+  return count;
+}
+
+size_t SimNetwork::AnswerPoll(int adapter, SimDevice& local, const uint8_t* frame) {
+  size_t count = AnswerFromPeers(adapter, local, frame, PollReply);
+  // A HomePlug 1.0 local device reports its own parameters and statistics too, after the
+  // devices on the mains.
+  const uint8_t* destination = frame + kDestinationField.offset;
+  bool toLocal = IsBroadcastMac(destination) || MacEqual(destination, local.config.mac.data());
+  if (toLocal && local.config.kind == SimKind::HomePlug10)
+    count += Queue(adapter, local, PollReply(frame + kSourceField.offset, local));
   return count;
 }
 

@@ -17,6 +17,13 @@
 
 namespace qs {
 
+// A station's fail and drop counters as the network statistics report them.
+struct SimLinkCounts {
+  MacAddress mac{};
+  uint16_t fails = 0;
+  uint16_t drops = 0;
+};
+
 // A device as it runs: its configuration plus the state that frames change.
 struct SimDevice {
   SimDeviceConfig config;
@@ -27,6 +34,9 @@ struct SimDevice {
   std::array<uint8_t, 50> paramBlock{};           // what a parameter-block read returns
   std::vector<std::array<uint8_t, 3>> overrides;  // every local override received, in order
   uint32_t keyConfirmations = 0;                  // type-6 confirmations this device sent
+  // The counters as they stood at the last clear of the network statistics, the device's own
+  // (under its MAC) and each station's: the statistics report what was counted since.
+  std::vector<SimLinkCounts> countsAtClear;
 };
 
 // One frame on the wire between a host adapter and the simulated devices.
@@ -96,7 +106,10 @@ class SimNetwork {
   bool Lost(const SimDevice& from);
   std::vector<SimDevice*> Peers(const SimDevice& local);
   size_t AnswerManagement(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
+  size_t AnswerNetworkStats(int adapter, SimDevice& local, const uint8_t* frame);
   size_t AnswerPoll(int adapter, SimDevice& local, const uint8_t* frame);
+  size_t AnswerFromPeers(int adapter, SimDevice& local, const uint8_t* frame,
+                         std::vector<uint8_t> (*reply)(const uint8_t*, const SimDevice&));
   size_t AnswerKey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerRekey(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerVendor(int adapter, SimDevice& local, const uint8_t* frame, size_t length);

@@ -14,6 +14,7 @@
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
 #include "platform/program_version.h"
+#include "protocol/frame_io.h"
 #include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
@@ -28,32 +29,39 @@ void RequestStop(int) {
 
 // What a received management frame asks for, in a few words.
 std::string DescribeRequest(const uint8_t* frame, size_t length) {
-  if (length < 18) return "short frame";
-  uint8_t type = frame[15];
+  const qs::FrameReader reader(frame, length);
+  const int type = reader.Byte(qs::kEntryTypeField);
+  const int data = reader.Byte(qs::kFirstDataField);
+  if (data < 0) return "short frame";
   char text[64];
   switch (type) {
-    case 0x02:
-      if (length >= 21 && frame[20] == 0x10) return "version request";
-      if (length >= 21 && frame[20] == 0x18) return "vendor statistics request";
+    case qs::kEntryChannelEstimation:
+      return "channel estimation request";
+    case qs::kEntryVendor:
+      if (reader.ByteIs(qs::kVendorSubtypeField, qs::kVendorVersion)) return "version request";
+      if (reader.ByteIs(qs::kVendorSubtypeField, qs::kVendorStats))
+        return "vendor statistics request";
       return "vendor-specific frame";
-    case 0x04:
-      std::snprintf(text, sizeof text, "key installation (select %u)", frame[17]);
+    case qs::kEntrySetKey:
+      std::snprintf(text, sizeof text, "key installation (select %d)", data);
       return text;
-    case 0x07:
+    case qs::kEntryPoll:
       return "poll";
-    case 0x12:
+    case qs::kEntryIdentify:
       return "identification request";
-    case 0x14:
+    case qs::kEntryRekey:
       return "re-key request";
-    case 0x19:
-      std::snprintf(text, sizeof text, "parameter read (selector 0x%02X)", frame[17]);
+    case qs::kEntryParamBlock:
+      std::snprintf(text, sizeof text, "parameter read (selector 0x%02X)", data);
       return text;
-    case 0x1A:
-      return "network statistics request";
-    case 0x1F:
+    case qs::kEntryNetworkStats:
+      // With bit 7 clear the device clears its counters after replying.
+      return (data & qs::kStatsRequestMarker) != 0 ? "network statistics request"
+                                                   : "network statistics request and clear";
+    case qs::kEntryLocalOverride:
       return "local override";
     default:
-      std::snprintf(text, sizeof text, "entry type %u", type);
+      std::snprintf(text, sizeof text, "entry type %d", type);
       return text;
   }
 }

@@ -3,7 +3,6 @@
 // independent check of the frame layouts. Skips where veth pairs, namespaces or tshark are
 // missing.
 #include <gtest/gtest.h>
-#include <pcap/pcap.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +16,7 @@
 #include "adapter/adapter_backend.h"
 #include "adapter/link_backend.h"
 #include "tests/support/e2e_harness.h"
+#include "tests/support/pcap_recorder.h"
 #include "tests/support/veth_fixture.h"
 
 namespace qs {
@@ -62,16 +62,9 @@ class SimVethTest : public test::VethFixture {
 TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
   StartSimulator();
   // Capture both directions at the near end into a file for tshark.
-  char error[PCAP_ERRBUF_SIZE] = {};
-  pcap_t* capture = pcap_create(near_.c_str(), error);
-  ASSERT_NE(capture, nullptr) << error;
-  pcap_set_immediate_mode(capture, 1);
-  pcap_set_snaplen(capture, 2048);
-  ASSERT_EQ(pcap_activate(capture), 0) << pcap_geterr(capture);
-  pcap_setnonblock(capture, 1, error);
   std::string file = (work_ / "exchange.pcap").string();
-  pcap_dumper_t* dumper = pcap_dump_open(capture, file.c_str());
-  ASSERT_NE(dumper, nullptr);
+  test::PcapRecorder recorder(near_, file);
+  ASSERT_TRUE(recorder.ok()) << recorder.error();
 
   LinkBackend backend({near_}, test::BuiltProgram("quillstream-link"));
   std::vector<std::string> names;
@@ -120,10 +113,7 @@ TEST_F(SimVethTest, SimulatorAnswersAPollAndTsharkDecodesTheExchange) {
   EXPECT_EQ(block[0][17], 1);
 
   EXPECT_EQ(StopSimulator(), 0) << "quillstream-sim did not stop cleanly on SIGTERM";
-  while (pcap_dispatch(capture, -1, pcap_dump, reinterpret_cast<u_char*>(dumper)) > 0) {
-  }
-  pcap_dump_close(dumper);
-  pcap_close(capture);
+  recorder.Finish();
 
   std::ifstream summary(work_ / "sim.out");
   std::string line;

@@ -92,7 +92,8 @@ class MembershipFixture : public Fixture {
     return Device(mac).networkKey == KeyOf(name.c_str());
   }
 
-  // Polls everybody through the local device and returns who answered within 200 ms.
+  // Polls everybody through the local device and returns who on the mains answered within 200 ms
+  // (the local device's answer for itself left out).
   std::vector<MacAddress> PollAnswers() {
     SendPoll(0, SelectedHostMac(), kBroadcastMac);
     std::vector<MacAddress> answered;
@@ -104,7 +105,8 @@ class MembershipFixture : public Fixture {
         Sleep(1);
         continue;
       }
-      if (length > kOffsetType && frame[kOffsetType] == kEntryPollReply) {
+      if (length > kOffsetType && frame[kOffsetType] == kEntryPollReply &&
+          !MacEqual(frame + 6, SelectedLocalMac())) {
         MacAddress sender{};
         std::memcpy(sender.data(), frame + 6, 6);
         answered.push_back(sender);

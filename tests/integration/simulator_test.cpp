@@ -2,6 +2,7 @@
 // adapter layer, and the replies read back in virtual time. Also the key rule, loss, latency,
 // unplugging, the frame filter, and the engine's own sequences against the simulator.
 #include <gtest/gtest.h>
+#include <pcap/pcap.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "frontend/startup.h"
 #include "sim/sim_config.h"
 #include "sim/sim_link.h"
+#include "tests/support/e2e_harness.h"
 #include "tests/support/fixture.h"
 
 namespace qs {
@@ -140,6 +142,16 @@ class SimulatorTest : public test::Fixture {
     return Take(adapter);
   }
   SimDevice& Device(const MacAddress& mac) { return *net->FindDevice(mac.data()); }
+  // The replies to a broadcast poll that come over the mains: the local devices' own answers
+  // left out.
+  std::vector<Frame> MainsAnswers(int adapter = 0) {
+    std::vector<Frame> replies = Exchange(Poll(kBroadcast), adapter);
+    std::erase_if(replies, [&](const Frame& reply) {
+      const MacAddress source = Source(reply);
+      return net->FindDevice(source.data())->adapter >= 0;
+    });
+    return replies;
+  }
 
   std::shared_ptr<SimNetwork> net;
 };
@@ -164,12 +176,13 @@ TEST_F(SimulatorTest, DefaultNetworkHasOneAdapterOneLocalDeviceAndFiveRemotes) {
 TEST_F(SimulatorTest, PollIsAnsweredByEveryDeviceOnTheLocalNetworkKey) {
   Start(DefaultSimConfig());
   std::vector<Frame> replies = Exchange(Poll(kBroadcast));
-  ASSERT_EQ(replies.size(), 5u);
+  // The devices on the mains, then the local device for itself.
+  ASSERT_EQ(replies.size(), 6u);
   for (size_t i = 0; i < replies.size(); ++i) {
     const Frame& reply = replies[i];
     EXPECT_EQ(reply.size(), 60u);
     EXPECT_EQ(Destination(reply), kHost);
-    EXPECT_EQ(Source(reply), kRemote[i]);
+    EXPECT_EQ(Source(reply), i < 5 ? kRemote[i] : kLocal);
     EXPECT_EQ(reply[12], 0x88);
     EXPECT_EQ(reply[13], 0x7B);
     EXPECT_EQ(reply[14], 1);
@@ -178,13 +191,14 @@ TEST_F(SimulatorTest, PollIsAnsweredByEveryDeviceOnTheLocalNetworkKey) {
   }
   // A device on another network key is silent; a unicast poll reaches only its target.
   Device(kRemote[1]).networkKey = KeyOf("Elsewhere");
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 4u);
+  EXPECT_EQ(MainsAnswers().size(), 4u);
   EXPECT_TRUE(Exchange(Poll(kRemote[1])).empty());
   replies = Exchange(Poll(kRemote[3]));
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(Source(replies[0]), kRemote[3]);
-  // The local device itself does not answer polls.
-  EXPECT_TRUE(Exchange(Poll(kLocal)).empty());
+  replies = Exchange(Poll(kLocal));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(Source(replies[0]), kLocal);
 }
 
 TEST_F(SimulatorTest, NetworkStatisticsReplyCarriesKindCountersAndStationEntries) {
@@ -228,8 +242,6 @@ TEST_F(SimulatorTest, NetworkStatisticsFromTheLocalMacComesBackToThatMac) {
   EXPECT_EQ(Destination(replies[0]), kLocal);
   EXPECT_EQ(Source(replies[0]), kLocal);
   EXPECT_EQ(replies[0][17], 5);
-  // A type-26 frame without the request bit is a reply, not a request.
-  EXPECT_TRUE(Exchange(Request(kBroadcast, kHost, 26, 187, {0x01}, 38)).empty());
 }
 
 TEST_F(SimulatorTest, NetworkStatisticsListAtMost15Stations) {
@@ -243,10 +255,239 @@ TEST_F(SimulatorTest, NetworkStatisticsListAtMost15Stations) {
   }
   Start(config);
   EXPECT_FALSE(net->AddRemote(SimDeviceConfig{}));  // the 41st
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 40u);
+  EXPECT_EQ(MainsAnswers().size(), 40u);
   std::vector<Frame> replies = Exchange(StatsRequest(kHost));
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0][24 + 12 * 14 + 5], 14);  // the 15th entry is the 15th device
+}
+
+TEST_F(SimulatorTest, LocalDeviceAnswersAPollForItselfWhenAddressedAsAHomePlug10Device) {
+  struct Case {
+    const char* what;
+    SimKind kind;
+    MacAddress destination;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"broadcast", SimKind::HomePlug10, kBroadcast, true},
+      {"its own MAC", SimKind::HomePlug10, kLocal, true},
+      {"a remote device's MAC", SimKind::HomePlug10, kRemote[2], false},
+      {"High Speed, broadcast", SimKind::HighSpeed, kBroadcast, false},
+      {"High Speed, its own MAC", SimKind::HighSpeed, kLocal, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimConfig config = DefaultSimConfig();
+    config.adapters[0].local->kind = c.kind;
+    config.adapters[0].local->fails = 0x0102;
+    config.adapters[0].local->rateMbps = 7.5;
+    Start(config);
+    std::vector<Frame> replies = Exchange(Poll(c.destination));
+    auto local = std::find_if(replies.begin(), replies.end(),
+                              [](const Frame& reply) { return Source(reply) == kLocal; });
+    ASSERT_EQ(local != replies.end(), c.answers);
+    if (!c.answers) continue;
+    const Frame& reply = *local;
+    EXPECT_EQ(Destination(reply), kHost);
+    EXPECT_EQ(reply[15], 8);
+    EXPECT_EQ(reply[16], 22);
+    // Nine 16-bit transmit counters, then the 32-bit receive figure, most significant byte first.
+    EXPECT_EQ(Be16(reply, 17 + 4), 0x0102);
+    EXPECT_EQ(Be16(reply, 17 + 18), 0);
+    EXPECT_NEAR(RateFromValue(Be16(reply, 17 + 20), RateFormula::HomePlug10), 7.5, 0.02);
+  }
+}
+
+// The valid-tone flags of a channel estimation response: tone t < 80 is bit t % 8 of the t / 8-th
+// byte counted back from the last of the ten; tones 80 to 83 are the low nibble of the byte after.
+std::vector<size_t> ValidTones(const Frame& reply) {
+  std::vector<size_t> tones;
+  for (size_t tone = 0; tone < 84; ++tone) {
+    uint8_t byte = tone < 80 ? reply[17 + 3 + 9 - tone / 8] : reply[17 + 13];
+    if ((byte >> (tone < 80 ? tone % 8 : tone - 80)) & 1) tones.push_back(tone);
+  }
+  return tones;
+}
+
+TEST_F(SimulatorTest, ChannelEstimationIsAnsweredWithAToneMapThatCarriesTheLinkRate) {
+  struct Case {
+    double rateMbps;
+    uint8_t modulation;  // 0 ROBO, 1 DBPSK, 2 DQPSK
+    bool fecThreeQuarters;
+    size_t tones;
+  };
+  // The slowest modulation and FEC rate that carry the rate, on as many tones as it takes (on all
+  // 84, DQPSK at 3/4 carries 14 Mbps, DQPSK at 1/2 9.33, DBPSK at 3/4 7, DBPSK at 1/2 4.67); ROBO
+  // on every tone below a quarter of the slowest.
+  const Case cases[] = {{0.5, 0, false, 84}, {3.0, 1, false, 54}, {6.0, 1, true, 72},
+                        {9.0, 2, false, 81}, {13.0, 2, true, 78}, {14.0, 2, true, 84}};
+  SimConfig config = DefaultSimConfig();
+  config.remotes.clear();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SimDeviceConfig remote;
+    remote.mac = {0x00, 0x50, 0xC2, 0x4B, 0x00, static_cast<uint8_t>(i)};
+    remote.rateMbps = cases[i].rateMbps;
+    config.remotes.push_back(remote);
+  }
+  config.remotes.back().kind = SimKind::HighSpeed;  // estimates its HomePlug 1.0 link all the same
+  Start(config);
+  // As an independent client sends it: one data byte, version 0.
+  const Frame request = Request(kBroadcast, kHost, 0, 1, {0x00}, 60);
+  std::vector<Frame> replies = Exchange(request);
+  ASSERT_EQ(replies.size(), std::size(cases));  // the local device has no link to estimate
+  for (size_t i = 0; i < replies.size(); ++i) {
+    const Frame& reply = replies[i];
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.rateMbps);
+    EXPECT_EQ(Source(reply), config.remotes[i].mac);
+    EXPECT_EQ(Destination(reply), kHost);
+    EXPECT_EQ(reply[15], 1);
+    EXPECT_EQ(reply[16], 14);
+    EXPECT_EQ(reply[17], 0);      // response version 0
+    EXPECT_EQ(reply[17 + 2], 1);  // receive tone map index
+    const uint8_t mode = reply[17 + 13];
+    EXPECT_EQ((mode & 0x80) != 0, c.fecThreeQuarters);
+    EXPECT_EQ(mode & 0x40, 0);  // no bridge proxy, so no address list
+    EXPECT_EQ((mode >> 4) & 3, c.modulation);
+    std::vector<size_t> tones = ValidTones(reply);
+    ASSERT_EQ(tones.size(), c.tones);
+    EXPECT_EQ(tones.back(), c.tones - 1);  // the lowest tones
+    EXPECT_TRUE(
+        std::all_of(reply.begin() + 17 + 14, reply.end(), [](uint8_t b) { return b == 0; }));
+  }
+  // A request to one device reaches only it; a device on another key does not hear it.
+  Frame toOne = request;
+  std::copy(config.remotes[2].mac.begin(), config.remotes[2].mac.end(), toOne.begin());
+  replies = Exchange(toOne);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(Source(replies[0]), config.remotes[2].mac);
+  Device(config.remotes[2].mac).networkKey = KeyOf("Elsewhere");
+  EXPECT_TRUE(Exchange(toOne).empty());
+  EXPECT_TRUE(Exchange(Request(kLocal, kHost, 0, 1, {0x00}, 60)).empty());
+}
+
+TEST_F(SimulatorTest,
+       NetworkStatisticsRequestWithTheActionBitClearRestartsTheCountersAfterItsReply) {
+  // The local device's fails and drops (bytes 20 to 23), then each station's (entry bytes 8 to 11).
+  auto counters = [](const Frame& reply) {
+    std::vector<uint16_t> values = {Le16(reply, 20), Le16(reply, 22)};
+    for (size_t i = 0; i < 5; ++i) {
+      values.push_back(Le16(reply, 24 + 12 * i + 8));
+      values.push_back(Le16(reply, 24 + 12 * i + 10));
+    }
+    return values;
+  };
+  const std::vector<uint16_t> zero(12, 0);
+  struct Case {
+    const char* what;
+    Frame request;
+    bool clears;
+  };
+  const Case cases[] = {
+      {"this program's request", StatsRequest(kHost), false},
+      {"action bit set, length 1", Request(kBroadcast, kHost, 26, 1, {0x80}, 60), false},
+      {"action bit clear", Request(kBroadcast, kHost, 26, 187, {0x00}, 38), true},
+      {"no data declared, zero bytes behind", Request(kBroadcast, kHost, 26, 0, {}, 1501), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimConfig config = DefaultSimConfig();
+    config.adapters[0].local->fails = 41;
+    config.adapters[0].local->drops = 42;
+    for (size_t i = 0; i < config.remotes.size(); ++i) {
+      config.remotes[i].fails = static_cast<uint16_t>(10 + i);
+      config.remotes[i].drops = static_cast<uint16_t>(20 + i);
+    }
+    Start(config);
+    const Frame before = Exchange(StatsRequest(kHost)).at(0);
+    ASSERT_NE(counters(before), zero);
+    std::vector<Frame> replies = Exchange(c.request);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], before);  // the reply holds the counters as they were
+    const Frame after = Exchange(StatsRequest(kHost)).at(0);
+    EXPECT_EQ(counters(after), c.clears ? zero : counters(before));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 20, after.begin()));
+    for (size_t i = 0; i < 5; ++i)  // station and rate stay
+      EXPECT_TRUE(std::equal(before.begin() + 24 + 12 * i, before.begin() + 24 + 12 * i + 8,
+                             after.begin() + 24 + 12 * i));
+  }
+
+  // Counting goes on from zero; the remote devices' own poll counters are theirs, not cleared.
+  Exchange(Request(kBroadcast, kHost, 26, 187, {0x00}, 38));
+  Device(kRemote[1]).config.fails += 3;
+  Device(kLocal).config.drops += 2;
+  const Frame after = Exchange(StatsRequest(kHost)).at(0);
+  EXPECT_EQ(Le16(after, 22), 2);
+  EXPECT_EQ(Le16(after, 24 + 12 + 8), 3);
+  EXPECT_EQ(Le16(after, 24 + 8), 0);
+  std::vector<Frame> polls = Exchange(Poll(kRemote[1]));
+  ASSERT_EQ(polls.size(), 1u);
+  EXPECT_EQ(Be16(polls[0], 17 + 4), 14);
+  // A counter that falls below where it was cleared has restarted on its own: reported as it is.
+  Device(kRemote[0]).config.fails = 4;
+  EXPECT_EQ(Le16(Exchange(StatsRequest(kHost)).at(0), 24 + 8), 4);
+}
+
+TEST_F(SimulatorTest, TsharkDecodesTheLocalPollReplyToneMapsAndStatisticsWithoutAMark) {
+  if (!test::OnPath("tshark")) GTEST_SKIP() << "tshark is not installed";
+  SimConfig config = DefaultSimConfig();
+  config.adapters[0].local->fails = 7;
+  config.remotes[4].rateMbps = 0.8;  // ROBO
+  Start(config);
+  Exchange(Poll(kLocal));
+  Exchange(Request(kBroadcast, kHost, 0, 1, {0x00}, 60));
+  Exchange(Request(kBroadcast, kHost, 26, 187, {0x00}, 38));  // read, then clear
+  Exchange(StatsRequest(kHost));
+
+  const std::filesystem::path file = scratch / "answers.pcap";
+  pcap_t* dead = pcap_open_dead(DLT_EN10MB, 2048);
+  pcap_dumper_t* dumper = pcap_dump_open(dead, file.c_str());
+  ASSERT_NE(dumper, nullptr);
+  for (const SimFrameRecord& record : net->SentReplies()) {
+    pcap_pkthdr header{};
+    header.caplen = header.len = static_cast<bpf_u_int32>(record.bytes.size());
+    pcap_dump(reinterpret_cast<u_char*>(dumper), &header, record.bytes.data());
+  }
+  pcap_dump_close(dumper);
+  pcap_close(dead);
+
+  const std::filesystem::path decoded = scratch / "decoded.txt";
+  ASSERT_EQ(test::Run({"tshark",
+                       "-r",
+                       file.string(),
+                       "-T",
+                       "fields",
+                       "-E",
+                       "separator=,",
+                       "-e",
+                       "homeplug.mehdr.metype",
+                       "-e",
+                       "homeplug.melen",
+                       "-e",
+                       "homeplug.psr.txfail",
+                       "-e",
+                       "homeplug.cer.mod",
+                       "-e",
+                       "homeplug.cer.rate",
+                       "-e",
+                       "homeplug.ns.fails_robo",
+                       "-e",
+                       "_ws.expert.severity",
+                       "-e",
+                       "_ws.malformed"},
+                      {{}, decoded, {}}),
+            0);
+  // Type, length, the local device's transmit fails, modulation (0 ROBO, 1 DBPSK, 2 DQPSK) and
+  // FEC rate (1: 3/4) of each tone map, the local fails in the statistics; no mark after them.
+  EXPECT_EQ(test::Slurp(decoded),
+            "0x08,22,7,,,,,\n"
+            "0x01,14,,2,1,,,\n"  // 13.6 Mbps
+            "0x01,14,,2,1,,,\n"  // 11.3
+            "0x01,14,,2,0,,,\n"  // 8.5
+            "0x01,14,,1,1,,,\n"  // 5.2
+            "0x01,14,,0,0,,,\n"  // 0.8
+            "0x1a,187,,,,7,,\n"
+            "0x1a,187,,,,0,,\n");
 }
 
 TEST_F(SimulatorTest, ParameterBlockHoldsOwnKeySelectNetworkKeyAndOverrides) {
@@ -309,7 +550,7 @@ TEST_F(SimulatorTest, KeyInstallationsChangeTheBlockAsTheEngineMirrorsThem) {
   EXPECT_EQ(Exchange(ParamRead(0)).at(0)[18 + 25], 0x07);
 
   // The remote devices now hear a local device on another key: no poll replies.
-  EXPECT_TRUE(Exchange(Poll(kBroadcast)).empty());
+  EXPECT_TRUE(MainsAnswers().empty());
 }
 
 TEST_F(SimulatorTest, RemoteTakesTheNetworkKeyOnlyUnderItsOwnDeviceKey) {
@@ -339,7 +580,7 @@ TEST_F(SimulatorTest, RemoteTakesTheNetworkKeyOnlyUnderItsOwnDeviceKey) {
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(Source(replies[0]), kRemote[2]);
   // Local device, remote 0 and remote 2 now share the key.
-  replies = Exchange(Poll(kBroadcast));
+  replies = MainsAnswers();
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(Source(replies[0]), kRemote[0]);
   EXPECT_EQ(Source(replies[1]), kRemote[2]);
@@ -462,7 +703,7 @@ TEST_F(SimulatorTest, RepliesBecomeReadableWhenTheirLatencyHasPassed) {
   clock.Advance(4);
   EXPECT_TRUE(Take().empty());
   clock.Advance(1);
-  EXPECT_EQ(Take().size(), 4u);
+  EXPECT_EQ(Take().size(), 5u);  // four remote devices and the local one
   clock.Advance(14);
   EXPECT_TRUE(Take().empty());
   clock.Advance(1);
@@ -474,11 +715,11 @@ TEST_F(SimulatorTest, RepliesBecomeReadableWhenTheirLatencyHasPassed) {
 TEST_F(SimulatorTest, UnpluggedDevicesAreSilentUntilReplugged) {
   Start(DefaultSimConfig());
   ASSERT_TRUE(net->SetPlugged(kRemote[2].data(), false));
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 4u);
+  EXPECT_EQ(MainsAnswers().size(), 4u);
   Frame stats = Exchange(StatsRequest(kHost)).at(0);
   EXPECT_TRUE(std::equal(kRemote[3].begin(), kRemote[3].end(), stats.begin() + 24 + 2 * 12));
   net->SetPlugged(kRemote[2].data(), true);
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 5u);
+  EXPECT_EQ(MainsAnswers().size(), 5u);
   net->SetPlugged(kLocal.data(), false);
   EXPECT_TRUE(Exchange(Poll(kBroadcast)).empty());
   EXPECT_TRUE(Exchange(StatsRequest(kHost)).empty());
@@ -492,7 +733,7 @@ TEST_F(SimulatorTest, LossIsDeterministicForASeed) {
     config.loss = 0.5;
     Start(config);
     std::vector<size_t> counts;
-    for (int i = 0; i < 8; ++i) counts.push_back(Exchange(Poll(kBroadcast)).size());
+    for (int i = 0; i < 8; ++i) counts.push_back(MainsAnswers().size());
     return counts;
   };
   std::vector<size_t> first = answered(7);
@@ -505,7 +746,7 @@ TEST_F(SimulatorTest, LossIsDeterministicForASeed) {
   SimConfig config = DefaultSimConfig();
   config.remotes[0].loss = 1.0;
   Start(config);
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 4u);
+  EXPECT_EQ(MainsAnswers().size(), 4u);
 }
 
 TEST_F(SimulatorTest, FrameFilterDropsOtherEthertypesUnlessInjectedUnfiltered) {
@@ -553,7 +794,7 @@ TEST_F(SimulatorTest, LogsEveryFrameReceivedAndSent) {
   EXPECT_EQ(first.timeMs, clock.NowMs());
   EXPECT_EQ(first.bytes.size(), 60u);  // padded by the adapter layer
   EXPECT_EQ(first.bytes[15], 7);
-  EXPECT_EQ(net->SentReplies().size(), 5u);
+  EXPECT_EQ(net->SentReplies().size(), 6u);
   EXPECT_EQ(net->SentReplies()[0].adapter, "sim0");
   EXPECT_EQ(net->SentReplies()[0].timeMs, clock.NowMs() + 1);
 
@@ -574,7 +815,7 @@ TEST_F(SimulatorTest, LogsEveryFrameReceivedAndSent) {
 TEST_F(SimulatorTest, LogsStayBoundedAndTheProgramsKeepNone) {
   Start(DefaultSimConfig());
   for (size_t i = 0; i < SimNetwork::kDefaultLogLimit + 10; ++i)
-    ASSERT_EQ(Exchange(Request(kBroadcast, kHost, 7, 0, {static_cast<uint8_t>(i)}, 18)).size(), 5u);
+    ASSERT_EQ(Exchange(Request(kBroadcast, kHost, 7, 0, {static_cast<uint8_t>(i)}, 18)).size(), 6u);
   EXPECT_LE(net->ReceivedFrames().size(), SimNetwork::kDefaultLogLimit);
   ASSERT_FALSE(net->ReceivedFrames().empty());
   EXPECT_EQ(net->ReceivedFrames().back().bytes[17], static_cast<uint8_t>(0x09));
@@ -586,7 +827,7 @@ TEST_F(SimulatorTest, LogsStayBoundedAndTheProgramsKeepNone) {
   auto* backend = dynamic_cast<SimBackend*>(CurrentAdapterBackend());
   ASSERT_NE(backend, nullptr);
   ASSERT_TRUE(OpenAllAdapters());
-  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 5u);
+  EXPECT_EQ(Exchange(Poll(kBroadcast)).size(), 6u);
   EXPECT_TRUE(backend->Network().ReceivedFrames().empty());
   EXPECT_TRUE(backend->Network().SentReplies().empty());
 }
@@ -601,10 +842,13 @@ TEST_F(SimulatorTest, SeparateWiringKeepsLocalDevicesApart) {
   config.adapters.push_back(second);
   Start(config);
   // On one wiring each local device hears the other as a powerline device.
-  EXPECT_EQ(Exchange(Poll(kBroadcast), 1).size(), 6u);
+  std::vector<Frame> replies = Exchange(Poll(kBroadcast), 1);
+  ASSERT_EQ(replies.size(), 7u);
+  EXPECT_EQ(Source(replies[0]), kLocal);
+  EXPECT_EQ(Source(replies[6]), M("00:50:C2:4A:20:01"));  // for itself
   Device(M("00:50:C2:4A:20:01")).config.wiring = 1;
-  EXPECT_TRUE(Exchange(Poll(kBroadcast), 1).empty());
-  EXPECT_EQ(Exchange(Poll(kBroadcast), 0).size(), 5u);
+  EXPECT_TRUE(MainsAnswers(1).empty());
+  EXPECT_EQ(MainsAnswers(0).size(), 5u);
 }
 
 // The engine's own detection and key sequences run against the simulator.
