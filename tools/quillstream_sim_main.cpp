@@ -14,7 +14,6 @@
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
 #include "platform/program_version.h"
-#include "protocol/av_frames.h"
 #include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
