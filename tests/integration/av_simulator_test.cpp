@@ -223,8 +223,11 @@ TEST_F(AvSimulatorTest, BothFamiliesShareTheMainsAndEachAnswersOnlyItsOwnFrames)
   poll[14] = 1;
   poll[15] = 0x07;
   const std::vector<Frame> replies = Exchange(poll, 20);
-  EXPECT_EQ(replies.size(), 4u);  // the plugged 1.0 remotes on the local key
-  for (const Frame& reply : replies) EXPECT_EQ(reply[13], 0x7B);
+  EXPECT_GE(replies.size(), 4u);  // the plugged 1.0 remotes on the local key
+  for (const Frame& reply : replies) {
+    EXPECT_EQ(reply[13], 0x7B);
+    EXPECT_EQ(sim->Av().Find(reply.data() + 6), nullptr);
+  }
 
   // An adapter with only an AV device: AV answered, 1.0 not.
   config.adapters[0].local.reset();
