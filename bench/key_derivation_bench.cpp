@@ -8,9 +8,7 @@
 
 #include "crypto/key_derivation.h"
 
-#if QS_BENCH_OPENSSL
 #include <openssl/evp.h>
-#endif
 
 namespace {
 
@@ -20,8 +18,6 @@ void BM_DeriveNetworkKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qs::DeriveNetworkKey(kPassword));
 }
 BENCHMARK(BM_DeriveNetworkKey);
-
-#if QS_BENCH_OPENSSL
 
 const unsigned char kSalt[8] = {0x08, 0x85, 0x6D, 0xAF, 0x7C, 0xF5, 0x81, 0x85};
 
@@ -68,8 +64,6 @@ void BM_DeriveNetworkKeyOverEvpBytesToKey(benchmark::State& state) {
         static_cast<double>(theirsTime.count()) / static_cast<double>(oursTime.count());
 }
 BENCHMARK(BM_DeriveNetworkKeyOverEvpBytesToKey);
-
-#endif
 
 }  // namespace
 
