@@ -1,13 +1,16 @@
 // The scan cycle: a periodic timer that processes replies, sends the requests of the current phase
-// and, once per cycle, ages the remote devices, restarts the engine and refreshes the front end.
+// (and those of the AV poll beside it) and, once per cycle, ages the remote devices, restarts the
+// engine and refreshes the front end.
 #include "engine/scan_cycle.h"
 
 #include <algorithm>
 
 #include "adapter/adapter_link.h"
+#include "engine/av_poll.h"
 #include "engine/detection.h"
 #include "engine/engine_hooks.h"
 #include "engine/frames.h"
+#include "engine/model/av_stations.h"
 #include "engine/model/device_model.h"
 #include "engine/replies.h"
 #include "platform/timer.h"
@@ -35,7 +38,12 @@ void Refresh(int phase) {
 void RunPhase() {
   EngineState& engine = Engine();
   LocalAdapter& adapter = SelectedAdapter();
-  if (!adapter.localPresent) return;
+  if (!adapter.localPresent) {
+    // Without a 1.0 local device each phase waits its ticks out. Beside an AV local device the
+    // phases that send pass at once, so the AV poll keeps the pace a 1.0 network has.
+    if (AnyAvLocalDevicePresent() && engine.scanPhase >= 1 && engine.scanPhase < 6) LeavePhase();
+    return;
+  }
   switch (engine.scanPhase) {
     case 1:
       if (!engine.highSpeed)
@@ -96,12 +104,14 @@ void ScanTick() {
   }
   if (engine.scanPhase == kPhaseEndOfCycle) {
     AgeDevices();
+    AgeAvNetworks();
     RestartEngine();
     Refresh(kPhaseEndOfCycle);
     engine.phaseTicks = 0;
     engine.scanPhase = 0;
     engine.scanRequested = 0;
   }
+  AvPollTick();
   RunPhase();
 }
 

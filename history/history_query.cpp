@@ -94,4 +94,13 @@ std::vector<HistoryPoint> QueryDeviceHistory(const HistoryStore& store, const Ma
   return {};
 }
 
+std::vector<HistoryAvPoint> QueryDeviceAvRates(const HistoryStore& store, const MacAddress& device,
+                                               int64_t sinceMs, int64_t untilMs) {
+  std::vector<HistoryAvPoint> points;
+  for (const HistoryRow& row :
+       store.DeviceRows(ResolutionForSpan(untilMs - sinceMs), device, sinceMs, untilMs))
+    if (row.txRate && row.rxRate) points.push_back({row.timeMs, *row.txRate, *row.rxRate});
+  return points;
+}
+
 }  // namespace qs

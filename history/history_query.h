@@ -33,10 +33,22 @@ struct HistoryPoint {
   bool aggregated = false;  // a bucket, not a single sample
 };
 
+// A HomePlug AV device's TX and RX rate at one of its points (a point's `rate` is its TX rate).
+struct HistoryAvPoint {
+  int64_t timeMs = 0;
+  double txRate = 0;  // Mbps: the sample's, or the bucket's mean
+  double rxRate = 0;
+};
+
 // The points of `device` in [sinceMs, untilMs), oldest first, with a gap point (samples == 0)
 // wherever the device went unheard for longer than two and a half scan periods (raw) or for a
 // whole bucket (aggregates).
 std::vector<HistoryPoint> QueryDeviceHistory(const HistoryStore& store, const MacAddress& device,
                                              int64_t sinceMs, int64_t untilMs);
+
+// The TX and RX rates at the points of QueryDeviceHistory that are not gaps, at the same times;
+// empty for a HomePlug 1.0 device.
+std::vector<HistoryAvPoint> QueryDeviceAvRates(const HistoryStore& store, const MacAddress& device,
+                                               int64_t sinceMs, int64_t untilMs);
 
 }  // namespace qs

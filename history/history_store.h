@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,13 @@ struct HistorySample {
   int32_t kind = 0;
 };
 
+// A HomePlug AV device's two rates at the end of a cycle; its sample's `rate` is the TX rate.
+struct HistoryAvRates {
+  MacAddress device{};
+  double txRate = 0;
+  double rxRate = 0;
+};
+
 // One scanned adapter at the end of a cycle.
 struct HistoryCycle {
   int64_t timeMs = 0;  // unix time of the cycle's end
@@ -59,6 +67,7 @@ struct HistoryCycle {
   uint32_t localFails = 0;
   uint32_t localDrops = 0;
   std::vector<HistorySample> devices;
+  std::vector<HistoryAvRates> avRates;  // of the AV devices among `devices`
 };
 
 enum class HistoryProblem {
@@ -84,6 +93,8 @@ struct HistoryRow {
   uint32_t fails = 0;
   uint32_t drops = 0;
   int samples = 0;
+  std::optional<double> txRate;  // an AV device's: the sample's, or the bucket's mean
+  std::optional<double> rxRate;
 };
 
 // The cycles recorded at one time (raw) or in one bucket, over all adapters.
