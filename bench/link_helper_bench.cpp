@@ -34,6 +34,7 @@
 #include "adapter/link_backend.h"
 #include "adapter/pcap_link.h"
 #include "bench/bench_network.h"
+#include "bench/bench_timer.h"
 #include "engine/model/records.h"
 #include "engine/scan_cycle.h"
 #include "platform/timer.h"
@@ -132,18 +133,6 @@ class Responder {
   std::unique_ptr<SimNetwork> network_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
-};
-
-class BenchTimer : public TimerService {
- public:
-  int StartTimer(uint32_t intervalMs, TimerCallback callback) override {
-    interval = intervalMs;
-    tick = std::move(callback);
-    return 1;
-  }
-  void StopTimer(int) override { tick = nullptr; }
-  uint32_t interval = 0;
-  TimerCallback tick;
 };
 
 std::unique_ptr<AdapterBackend> MakeBackend(bool throughHelper, std::vector<std::string> names) {
@@ -246,7 +235,7 @@ void BM_ScanCycleOnVeth(benchmark::State& state) {
   for (auto _ : state) {
     ResetEngineState();
     ResetDatabaseState();
-    BenchTimer timer;
+    bench::BenchTimer timer;
     SetTimerService(&timer);
     const double childrenBefore = ChildrenCpuMs();
     SetAdapterBackend(MakeBackend(throughHelper, pairs.near));
