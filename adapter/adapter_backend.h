@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/av_frame_layout.h"
 #include "protocol/frame_layout.h"
 
 namespace qs {
@@ -28,6 +29,16 @@ inline constexpr FilterInstruction kManagementFrameFilter[4] = {
     {0x0015, 0, 1, kMgmtEthertype},    // equal to 0x887B: go on, else skip one
     {0x0006, 0, 0, 0xFFFFFFFF},        // accept the whole frame
     {0x0006, 0, 0, 0},                 // reject the frame
+};
+
+// Passes a frame whole when its ethertype is 0x887B (HomePlug 1.0) or 0x88E1 (HomePlug AV) and
+// drops it otherwise: the filter the adapters are opened with.
+inline constexpr FilterInstruction kHomePlugFrameFilter[5] = {
+    {0x0028, 0, 0, kOffsetEthertype},  // load the ethertype
+    {0x0015, 2, 0, kMgmtEthertype},    // 0x887B: accept
+    {0x0015, 1, 0, kAvEthertype},      // 0x88E1: accept
+    {0x0006, 0, 0, 0},                 // reject the frame
+    {0x0006, 0, 0, 0xFFFFFFFF},        // accept the whole frame
 };
 
 class AdapterBackend {

@@ -86,7 +86,7 @@ bool OpenAllAdapters() {
   for (int i = 0; i < table.Count(); ++i) {
     HostAdapter& adapter = table.At(i);
     if (!backend->QueryMac(adapter.handle, adapter.mac)) std::memset(adapter.mac, 0, 6);
-    backend->InstallFilter(adapter.handle, kManagementFrameFilter, 4);
+    backend->InstallFilter(adapter.handle, kHomePlugFrameFilter, 5);
     backend->SetPromiscuous(adapter.handle, true);
     for (int s = 0; s < kReceiveSlotCount; ++s) {
       ReceiveRecord& record = Link().open[i].slots[s];

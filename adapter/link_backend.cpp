@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace qs {
 
@@ -22,15 +24,28 @@ bool IsEthernetType(InterfaceUse use) {
          use != InterfaceUse::NotEthernet;
 }
 
-// The ethertype a filter of kManagementFrameFilter's shape passes; 0 for any other program.
-uint16_t FilteredEthertype(const FilterInstruction* program, size_t count) {
-  const FilterInstruction* shape = kManagementFrameFilter;
-  if (program == nullptr || count != 4) return 0;
-  for (size_t i : {0, 2, 3})
-    if (program[i].code != shape[i].code || program[i].k != shape[i].k) return 0;
-  if (program[1].code != shape[1].code || program[1].jt != 0 || program[1].jf != 1 ||
-      program[1].k > 0xFFFF)
+bool SameProgram(const FilterInstruction* program, size_t count, const FilterInstruction* shape,
+                 size_t shapeCount) {
+  if (program == nullptr || count != shapeCount) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (program[i].code != shape[i].code || program[i].jt != shape[i].jt ||
+        program[i].jf != shape[i].jf || program[i].k != shape[i].k)
+      return false;
+  return true;
+}
+
+// The ethertype the helper is to filter for: the one a filter of kManagementFrameFilter's shape
+// passes, or 0 for kHomePlugFrameFilter (both HomePlug ethertypes); nullopt for any other program.
+std::optional<uint16_t> FilteredEthertype(const FilterInstruction* program, size_t count) {
+  if (SameProgram(program, count, kHomePlugFrameFilter, std::size(kHomePlugFrameFilter)))
     return 0;
+  const FilterInstruction* shape = kManagementFrameFilter;
+  if (program == nullptr || count != 4) return std::nullopt;
+  for (size_t i : {0, 2, 3})
+    if (program[i].code != shape[i].code || program[i].k != shape[i].k) return std::nullopt;
+  if (program[1].code != shape[1].code || program[1].jt != 0 || program[1].jf != 1 ||
+      program[1].k == 0 || program[1].k > 0xFFFF)
+    return std::nullopt;
   return static_cast<uint16_t>(program[1].k);
 }
 
@@ -244,11 +259,12 @@ bool LinkBackend::InstallFilter(int handle, const FilterInstruction* program, si
   LinkMessage request;
   request.type = LinkMessageType::Filter;
   request.handle = handle;
-  request.ethertype = FilteredEthertype(program, count);
-  if (request.ethertype == 0) {
-    lastError_ = "quillstream-link installs only a filter for one ethertype";
+  const std::optional<uint16_t> ethertype = FilteredEthertype(program, count);
+  if (!ethertype) {
+    lastError_ = "quillstream-link installs only a filter for one or both HomePlug ethertypes";
     return false;
   }
+  request.ethertype = *ethertype;
   LinkMessage reply;
   return Ask(request, reply);
 }

@@ -34,8 +34,8 @@ class LinkBackend : public AdapterBackend {
   void Close(int handle) override;
   void ReleaseIdle() override;
   bool QueryMac(int handle, uint8_t mac[6]) override;
-  // Only a filter of the shape of kManagementFrameFilter, for a HomePlug ethertype: the helper
-  // builds and installs it itself.
+  // Only kHomePlugFrameFilter, or a filter of the shape of kManagementFrameFilter for a HomePlug
+  // ethertype: the helper builds and installs it itself.
   bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override;
   bool SetPromiscuous(int handle, bool on) override;
   bool Send(int handle, const uint8_t* frame, size_t length) override;

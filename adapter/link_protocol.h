@@ -81,7 +81,7 @@ struct LinkMessage {
   uint16_t version = 0;                   // Hello, HelloReply
   uint8_t permissions = 0;                // HelloReply
   int32_t handle = -1;                    // Close, Filter, Send, Counters, Opened, Frame, ...
-  uint16_t ethertype = 0;                 // Filter
+  uint16_t ethertype = 0;                 // Filter; 0: both HomePlug ethertypes
   std::string text;                       // Open (the name), Failed, ReceiveFailed
   LinkError error = LinkError::Failed;    // Failed
   std::array<uint8_t, 6> mac{};           // Opened

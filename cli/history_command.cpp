@@ -3,6 +3,7 @@
 // 90 days, hourly beyond) as a table, CSV or JSON lines, or with --summary one line per device.
 // Reads history.sqlite and the device database of the data folder; opens no adapter and takes
 // no lock, so it runs beside a recording program.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "protocol/stored_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs::cli {
@@ -89,7 +92,20 @@ std::string LocalTime(int64_t timeMs) {
 
 std::string NameOf(const MacAddress& device) {
   const int position = FindEntryByMac(device.data());
-  return position > 0 ? FieldText(Database().entries[position - 1].name) : "";
+  if (position > 0) return FieldText(Database().entries[position - 1].name);
+  const AvDeviceEntry* av = FindAvEntry(device.data());
+  return av != nullptr ? av->name : "";
+}
+
+// The device of a stored name, 1.0 or AV; false when no entry holds it.
+bool DeviceNamed(const std::string& stored, MacAddress& device) {
+  if (const int position = FindEntryByName(stored.c_str()); position > 0) {
+    device = MacAt(Database().entries[position - 1].mac);
+    return true;
+  }
+  const AvDeviceEntry* av = FindAvEntryByName(stored);
+  if (av != nullptr) device = av->mac;
+  return av != nullptr;
 }
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
@@ -105,10 +121,19 @@ std::string Rate(double rate) {
   std::snprintf(text, sizeof text, "%.2f", rate);
   return text;
 }
+std::string Rate(const std::optional<double>& rate) {
+  return rate ? Rate(*rate) : "";
+}
 
 // A rate for JSON: to 1/10,000 Mbps, so a bucket's mean does not carry the sum's rounding noise.
 nlohmann::json JsonRate(double rate) {
   return std::round(rate * 1e4) / 1e4;
+}
+
+// A HomePlug AV device's points carry its TX and RX rates.
+bool IsAv(const std::vector<HistoryPoint>& points) {
+  return std::any_of(points.begin(), points.end(),
+                     [](const HistoryPoint& point) { return point.txRate.has_value(); });
 }
 
 // Whether the link history holds anything of the device, at any time and resolution.
@@ -122,9 +147,13 @@ bool Recorded(const HistoryStore& store, const MacAddress& device) {
 
 enum class Form { Table, Csv, Json };
 
-void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points) {
+// `avColumns`: the CSV lines and the table rows end in the TX and RX columns, empty for a 1.0
+// device. JSON objects carry txRateMbps and rxRateMbps for an AV device only.
+void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points,
+                 bool avColumns) {
   const std::string mac = MacText(device.data());
   const std::string name = NameOf(device);
+  const bool av = IsAv(points);
   if (form == Form::Table) std::printf("%s  %s\n", mac.c_str(), Shown(name).c_str());
   for (const HistoryPoint& point : points) {
     const bool gap = point.samples == 0;
@@ -138,46 +167,69 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       object["drops"] = gap ? nlohmann::json() : nlohmann::json(point.drops);
       object["samples"] = point.samples;
       object["aggregated"] = point.aggregated;
+      if (av) {
+        object["txRateMbps"] = point.txRate ? JsonRate(*point.txRate) : nlohmann::json();
+        object["rxRateMbps"] = point.rxRate ? JsonRate(*point.rxRate) : nlohmann::json();
+      }
       PrintJsonLine(object);
     } else if (form == Form::Csv) {
       std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(),
                   CsvField(Shown(name)).c_str());
       if (gap)
-        std::printf(",,,,,0\n");
+        std::printf(",,,,,0");
       else
-        std::printf("%s,%s,%s,%u,%u,%d\n", Rate(point.rate).c_str(), Rate(point.low).c_str(),
+        std::printf("%s,%s,%s,%u,%u,%d", Rate(point.rate).c_str(), Rate(point.low).c_str(),
                     Rate(point.high).c_str(), point.fails, point.drops, point.samples);
+      if (avColumns)
+        std::printf(",%s,%s", Rate(point.txRate).c_str(), Rate(point.rxRate).c_str());
+      std::printf("\n");
     } else if (gap) {
       std::printf("  %s  absent\n", LocalTime(point.timeMs).c_str());
     } else {
-      std::printf("  %s  %8s  %8s  %8s  %5u  %5u  %5d\n", LocalTime(point.timeMs).c_str(),
+      std::printf("  %s  %8s  %8s  %8s  %5u  %5u  %5d", LocalTime(point.timeMs).c_str(),
                   Rate(point.rate).c_str(), Rate(point.low).c_str(), Rate(point.high).c_str(),
                   point.fails, point.drops, point.samples);
+      if (avColumns)
+        std::printf("  %8s  %8s", Rate(point.txRate).c_str(), Rate(point.rxRate).c_str());
+      std::printf("\n");
     }
   }
 }
 
-void PrintSummary(Form form, const HistorySummary& summary) {
+// `avColumns`: the CSV lines end in the median TX and RX rates, empty for a 1.0 device. JSON
+// objects carry medianTxRateMbps and medianRxRateMbps for an AV device only.
+void PrintSummary(Form form, const HistorySummary& summary, bool avColumns) {
   const std::string mac = MacText(summary.device.data());
   const std::string name = NameOf(summary.device);
   const bool hour = summary.worstHourMs >= 0;
+  const bool av = summary.medianRxRate.has_value();
   char availability[16];
   std::snprintf(availability, sizeof availability, "%.1f", summary.availability);
   if (form == Form::Json) {
-    PrintJsonLine({{"mac", mac},
-                   {"name", JsonText(name)},
-                   {"availability", std::round(summary.availability * 10) / 10},
-                   {"samples", summary.samples},
-                   {"cycles", summary.cycles},
-                   {"medianRateMbps", JsonRate(summary.medianRate)},
-                   {"p5RateMbps", JsonRate(summary.p5Rate)},
-                   {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
-                   {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}});
+    nlohmann::json object = {
+        {"mac", mac},
+        {"name", JsonText(name)},
+        {"availability", std::round(summary.availability * 10) / 10},
+        {"samples", summary.samples},
+        {"cycles", summary.cycles},
+        {"medianRateMbps", JsonRate(summary.medianRate)},
+        {"p5RateMbps", JsonRate(summary.p5Rate)},
+        {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
+        {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}};
+    if (av) {
+      object["medianTxRateMbps"] = JsonRate(summary.medianRate);
+      object["medianRxRateMbps"] = JsonRate(*summary.medianRxRate);
+    }
+    PrintJsonLine(object);
   } else if (form == Form::Csv) {
-    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s\n", mac.c_str(), CsvField(Shown(name)).c_str(),
+    std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s", mac.c_str(), CsvField(Shown(name)).c_str(),
                 availability, summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
                 Rate(summary.p5Rate).c_str(), hour ? IsoTime(summary.worstHourMs).c_str() : "",
                 hour ? Rate(summary.worstHourRate).c_str() : "");
+    if (avColumns)
+      std::printf(",%s,%s", av ? Rate(summary.medianRate).c_str() : "",
+                  Rate(summary.medianRxRate).c_str());
+    std::printf("\n");
   } else {
     std::printf(
         "%-17s  %-31s  %6s %%  %8s  %8s  %s\n", mac.c_str(), Shown(name).c_str(), availability,
@@ -238,18 +290,17 @@ int RunHistory(const HistoryRequest& request) {
     // A name the stored form cannot carry is no device's name.
     std::string stored;
     const bool storable = StoredFromUtf8(request.device, stored) == TextRefusal::None;
-    const int position = storable ? FindEntryByName(stored.c_str()) : 0;
-    if (position == 0) {
+    if (!storable || !DeviceNamed(stored, device)) {
       std::fprintf(stderr,
                    "quillstream-cli: \"%s\" is neither a MAC address nor the name of a device in "
                    "the database.\n",
                    request.device.c_str());
       return kExitFailed;
     }
-    device = MacAt(Database().entries[position - 1].mac);
   }
 
-  if (byMac && FindEntryByMac(device.data()) == 0 && !Recorded(store, device)) {
+  if (byMac && FindEntryByMac(device.data()) == 0 && FindAvEntry(device.data()) == nullptr &&
+      !Recorded(store, device)) {
     std::fprintf(stderr,
                  "quillstream-cli: %s is neither in the database nor in the link history.\n",
                  MacText(device.data()).c_str());
@@ -257,28 +308,40 @@ int RunHistory(const HistoryRequest& request) {
   }
 
   const Form form = Options().json ? Form::Json : (request.csv ? Form::Csv : Form::Table);
+  // The TX and RX columns follow only where an AV device is printed, so a 1.0 network's output
+  // stays as it was.
   if (request.summary) {
+    std::vector<HistorySummary> summaries;
+    for (const HistorySummary& summary : SummariseHistory(store, since, until))
+      if (!oneDevice || summary.device == device) summaries.push_back(summary);
+    const bool avColumns =
+        std::any_of(summaries.begin(), summaries.end(),
+                    [](const HistorySummary& summary) { return summary.medianRxRate.has_value(); });
     if (form == Form::Csv)
       std::printf(
           "mac,name,availability,samples,cycles,medianRateMbps,p5RateMbps,worstHour,"
-          "worstHourRateMbps\n");
+          "worstHourRateMbps%s\n",
+          avColumns ? ",medianTxRateMbps,medianRxRateMbps" : "");
     if (form == Form::Table)
       std::printf("%-17s  %-31s  %8s  %8s  %8s  %s\n", "MAC address", "Name", "Present", "Median",
                   "P5", "Worst hour");
-    for (const HistorySummary& summary : SummariseHistory(store, since, until))
-      if (!oneDevice || summary.device == device) PrintSummary(form, summary);
+    for (const HistorySummary& summary : summaries) PrintSummary(form, summary, avColumns);
     return kExitSuccess;
   }
-  if (form == Form::Csv)
-    std::printf("time,mac,name,rateMbps,lowestMbps,highestMbps,fails,drops,samples\n");
-  if (form == Form::Table)
-    std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s\n", "Time", "Mbps", "Low", "High", "Fails",
-                "Drops", "Cycles");
   const std::vector<MacAddress> devices =
       oneDevice ? std::vector<MacAddress>{device}
                 : store.Devices(ResolutionForSpan(until - since), since, until);
+  std::vector<std::vector<HistoryPoint>> points;
   for (const MacAddress& each : devices)
-    PrintPoints(form, each, QueryDeviceHistory(store, each, since, until));
+    points.push_back(QueryDeviceHistory(store, each, since, until));
+  const bool avColumns = std::any_of(points.begin(), points.end(), IsAv);
+  if (form == Form::Csv)
+    std::printf("time,mac,name,rateMbps,lowestMbps,highestMbps,fails,drops,samples%s\n",
+                avColumns ? ",txRateMbps,rxRateMbps" : "");
+  if (form == Form::Table)
+    std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s%s\n", "Time", "Mbps", "Low", "High",
+                "Fails", "Drops", "Cycles", avColumns ? "        TX        RX" : "");
+  for (size_t i = 0; i < devices.size(); ++i) PrintPoints(form, devices[i], points[i], avColumns);
   return kExitSuccess;
 }
 

@@ -6,8 +6,10 @@
 #include <ctime>
 #include <vector>
 
+#include "cli/av_rows.h"
 #include "cli/typed_text.h"
 #include "engine/model/device_model.h"
+#include "page_models/device_columns.h"
 #include "page_models/device_rows.h"
 #include "page_models/local_device_rows.h"
 #include "page_models/main_page_texts.h"
@@ -59,6 +61,42 @@ double Rounded(double mbps) {
   return std::round(mbps * 100.0) / 100.0;
 }
 
+std::string RateText(double mbps) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", Rounded(mbps));
+  return text;
+}
+
+constexpr const char* kAvKindText = "HomePlug AV";
+
+// The state code of a stored password text.
+std::string PasswordStateOf(const std::string& stored) {
+  if (stored.empty()) return "none";
+  if (stored.rfind(kPasswordCheckPrefix, 0) == 0) return "notDetected";
+  if (stored.rfind(kPasswordNotPrefix, 0) == 0) return "wrong";
+  return "entered";
+}
+
+std::string AvPasswordCell(const AvDeviceRow& row) {
+  return row.entry != nullptr ? PasswordCellText(row.entry->password.c_str()) : std::string();
+}
+
+void AppendAvList(const std::vector<AvDeviceRow>& rows, const ExtraColumn* extra,
+                  std::vector<std::string>& lines) {
+  lines.push_back("HomePlug AV Devices: " + std::to_string(rows.size()));
+  std::vector<std::vector<std::string>> table{
+      {ColumnHeader(DeviceColumn::Name), ColumnHeader(DeviceColumn::Mac), "TX (Mbps)", "RX (Mbps)",
+       "Firmware", ColumnHeader(DeviceColumn::Password)}};
+  if (extra != nullptr) table[0].push_back(extra->header);
+  for (const AvDeviceRow& row : rows) {
+    const AvStation& station = *row.station;
+    table.push_back({row.name, MacText(station.mac.data()), RateText(station.txRateMbps),
+                     RateText(station.rxRateMbps), station.firmware, AvPasswordCell(row)});
+    if (extra != nullptr) table.back().push_back(extra->avCell ? extra->avCell(station) : "");
+  }
+  AppendTable(table, lines);
+}
+
 }  // namespace
 
 std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* extra) {
@@ -67,6 +105,8 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
   std::vector<std::vector<std::string>> local;
   for (const LocalDeviceRow& row : LocalDeviceList())
     local.push_back({"  " + row.kindText, row.macText});
+  for (const AvLocalRow& row : AvLocalRows())
+    local.push_back({std::string("  ") + kAvKindText, MacText(row.network->local.mac.data())});
   AppendTable(local, lines);
   lines.push_back(Shown(labels.connection));
   if (withScanState) lines.push_back(Shown(labels.scanState));
@@ -74,17 +114,20 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
   lines.push_back(Shown(labels.deviceCount));
 
   const DeviceListModel& list = DeviceList();
-  if (list.rows.empty()) return lines;
-  std::vector<std::vector<std::string>> table;
-  std::vector<std::string> headers;
-  for (DeviceColumn column : list.columns) headers.push_back(ColumnHeader(column));
-  if (extra != nullptr) headers.push_back(extra->header);
-  table.push_back(headers);
-  for (const DeviceRow& row : list.rows) {
-    table.push_back(row.cells);
-    if (extra != nullptr) table.back().push_back(extra->cell(row));
+  if (!list.rows.empty()) {
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::string> headers;
+    for (DeviceColumn column : list.columns) headers.push_back(ColumnHeader(column));
+    if (extra != nullptr) headers.push_back(extra->header);
+    table.push_back(headers);
+    for (const DeviceRow& row : list.rows) {
+      table.push_back(row.cells);
+      if (extra != nullptr) table.back().push_back(extra->cell(row));
+    }
+    AppendTable(table, lines);
   }
-  AppendTable(table, lines);
+  const std::vector<AvDeviceRow> avRows = AvDeviceRows();
+  if (!avRows.empty()) AppendAvList(avRows, extra, lines);
   return lines;
 }
 
@@ -102,11 +145,12 @@ std::string KindName(const std::string& kindText) {
 std::string PasswordState(const uint8_t mac[6]) {
   const int position = FindEntryByMac(mac);
   if (position == 0) return "notInDatabase";
-  const std::string stored = FieldText(Database().entries[position - 1].password);
-  if (stored.empty()) return "none";
-  if (stored.rfind(kPasswordCheckPrefix, 0) == 0) return "notDetected";
-  if (stored.rfind(kPasswordNotPrefix, 0) == 0) return "wrong";
-  return "entered";
+  return PasswordStateOf(FieldText(Database().entries[position - 1].password));
+}
+
+std::string AvPasswordState(const uint8_t mac[6]) {
+  const AvDeviceEntry* entry = FindAvEntry(mac);
+  return entry != nullptr ? PasswordStateOf(entry->password) : "notInDatabase";
 }
 
 nlohmann::json MainPageJson() {
@@ -117,7 +161,16 @@ nlohmann::json MainPageJson() {
     local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
                      {"kind", KindName(row.kindText)},
                      {"mac", row.macText},
-                     {"selected", row.position == engine.selectedAdapter}});
+                     {"selected", row.position == engine.selectedAdapter},
+                     {"family", FamilyCode(DeviceFamily::HomePlug10)}});
+  // The AV local devices are never the selected one: selection picks the 1.0 network listed.
+  for (const AvLocalRow& row : AvLocalRows())
+    local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
+                     {"kind", kAvKindText},
+                     {"mac", MacText(row.network->local.mac.data())},
+                     {"selected", false},
+                     {"family", FamilyCode(DeviceFamily::HomePlugAv)},
+                     {"firmware", JsonText(row.network->local.firmware)}});
   json devices = json::array();
   const DeviceListModel& list = DeviceList();
   const int passwordCell = SubItemOf(DeviceColumn::Password);
@@ -141,14 +194,35 @@ nlohmann::json MainPageJson() {
         {"fails", slot.stats.fails},
         {"drops", slot.stats.drops},
         {"firmware", JsonText(FieldText(slot.versionText))},
+        {"family", FamilyCode(DeviceFamily::HomePlug10)},
+    });
+  }
+  const std::vector<AvDeviceRow> avRows = AvDeviceRows();
+  for (const AvDeviceRow& row : avRows) {
+    const AvStation& station = *row.station;
+    devices.push_back({
+        {"name", JsonText(row.name)},
+        {"mac", MacText(station.mac.data())},
+        {"present", station.present},
+        {"family", FamilyCode(station.family)},
+        {"adapter", FieldText(engine.adapters[row.position].name)},
+        {"highSpeed", false},
+        // The one rate of a device is the rate towards it, as for a 1.0 device.
+        {"rateMbps", Rounded(station.txRateMbps)},
+        {"txRateMbps", Rounded(station.txRateMbps)},
+        {"rxRateMbps", Rounded(station.rxRateMbps)},
+        {"passwordState", AvPasswordState(station.mac.data())},
+        {"passwordText", JsonText(AvPasswordCell(row))},
+        {"misses", station.misses},
+        {"firmware", JsonText(station.firmware)},
     });
   }
   return {{"time", static_cast<int64_t>(std::time(nullptr))},
-          {"connected", SelectedAdapter().localPresent != 0},
+          {"connected", SelectedAdapter().localPresent != 0 || !AvLocalRows().empty()},
           {"localDevices", local},
           {"autoScan", Profile().autoScan != 0},
           {"privateNetwork", FieldText(table.networkName) != "HomePlug"},
-          {"deviceCount", table.presentCount},
+          {"deviceCount", table.presentCount + static_cast<int>(avRows.size())},
           {"devices", devices}};
 }
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,8 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/timer.h"
+#include "store/av_device_entries.h"
+#include "store/av_device_file.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
@@ -152,6 +155,9 @@ void MainPageSession::Load() {
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
     if (phase != kPhaseEndOfCycle) return;
+    // AV stations listed for the first time get their entries as 1.0 devices do, saved at once.
+    NoteAvStations(static_cast<int64_t>(std::time(nullptr)));
+    SaveAvDevicesIfChanged();
     if (recorder_) recorder_->RecordCycle();
     cycleEnded_ = true;
   });

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "adapter/adapter_link.h"
+#include "engine/av_poll.h"
 #include "engine/engine_hooks.h"
 #include "engine/frames.h"
 #include "engine/interface_keys.h"
+#include "engine/model/av_stations.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
 #include "engine/replies.h"
@@ -90,11 +92,15 @@ bool RestartEngine() {
   CloseAllAdapters();
   OpenAllAdapters();
   KeyRecordsToInterfaces(before);
+  RestartAvCycle();
   for (LocalAdapter& adapter : engine.adapters) adapter.localPresent = 0;
   engine.highSpeed = 0;
 
   bool found = DetectLocalDevices();
   if (DetectHighSpeedDevices()) found = true;
+  // An AV local device alone keeps the engine running: one the AV poll still holds present, or
+  // else one that answers now.
+  if (!found && (AnyAvLocalDevicePresent() || DetectAvLocalDevices())) found = true;
 
   for (int i = 0; i < engine.adapterCount; ++i) {
     const LocalAdapter& adapter = engine.adapters[i];

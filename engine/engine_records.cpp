@@ -24,6 +24,7 @@ EngineRecords::EngineRecords() : state(InitialEngineState()) {
 
 void EngineRecords::Reset() {
   state = InitialEngineState();
+  av = AvPollState{};
   trace = TraceHooks{};
   noLocalDevice = nullptr;
 }

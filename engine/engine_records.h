@@ -1,11 +1,13 @@
 // The owner of the engine's records: the engine state (adapters, device tables, scan settings and
-// the refresh routine), the view of its adapters that the adapter layer fills in, and the routines
-// the layers above lend the engine for its upward events. Touched only on the engine thread.
+// the refresh routine), the AV poll's records, the view of its adapters that the adapter layer
+// fills in, and the routines the layers above lend the engine for its upward events. Touched only
+// on the engine thread.
 #pragma once
 
 #include <functional>
 
 #include "adapter/host_adapter.h"
+#include "engine/av_poll_state.h"
 #include "engine/engine_hooks.h"
 #include "engine/model/records.h"
 
@@ -28,10 +30,11 @@ struct EngineRecords {
   EngineRecords(const EngineRecords&) = delete;
   EngineRecords& operator=(const EngineRecords&) = delete;
 
-  // The engine state at its program-start value; no upward routine installed.
+  // The engine state and the AV poll at their program-start values; no upward routine installed.
   void Reset();
 
   EngineState state;
+  AvPollState av;
   EngineAdapterTable adapterTable{state};
   TraceHooks trace;
   std::function<void()> noLocalDevice;

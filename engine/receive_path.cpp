@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "engine/av_replies.h"
 #include "engine/frames.h"
 #include "engine/model/device_model.h"
 #include "platform/clock.h"
+#include "protocol/av_frame_layout.h"
 #include "protocol/frame_io.h"
 
 namespace qs {
@@ -27,15 +29,23 @@ bool FromStation(const FrameReader& frame) {
   return source != nullptr && IsStationMac(source);
 }
 
-// The next received frame on the adapter that is not a forged management frame, or nullptr.
-// At most one receive ring of forged frames is passed over per call, so a flood of them cannot
-// hold the thread.
+bool IsAvFrame(const ReceiveRecord& record) {
+  return FrameReader(record.frame, record.length).Be16(kEthertypeField) == kAvEthertype;
+}
+
+// The next received frame on the adapter that is neither an AV frame (handed to the AV side) nor
+// a forged management frame, or nullptr. At most one receive ring of such frames is passed over
+// per call, so a flood of them cannot hold the thread.
 ReceiveRecord* TakeStationFrame(int adapter) {
   for (int skipped = 0; skipped < kReceiveSlotCount; ++skipped) {
     ReceiveRecord* record = TakeReceivedFrame(adapter);
     if (record == nullptr) return nullptr;
-    const FrameReader frame(record->frame, record->length);
-    if (!frame.IsManagement() || FromStation(frame)) return record;
+    if (IsAvFrame(*record)) {
+      HandleAvFrame(adapter, record->frame, record->length);
+    } else {
+      const FrameReader frame(record->frame, record->length);
+      if (!frame.IsManagement() || FromStation(frame)) return record;
+    }
     RepostReceive(record);
   }
   return nullptr;

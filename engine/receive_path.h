@@ -1,5 +1,6 @@
 // The receive path: screening of every incoming frame (which recognises replies that can only come
-// from a local device) and the waits built on it.
+// from a local device) and the waits built on it. AV frames go to the AV side (av_replies.h) as
+// they are read and are never handed out here.
 #pragma once
 
 #include <cstddef>

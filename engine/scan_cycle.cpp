@@ -1,10 +1,12 @@
 // The scan cycle: a periodic timer that processes replies, sends the requests of the current phase
-// and, once per cycle, ages the remote devices, restarts the engine and refreshes the front end.
+// (and those of the AV poll beside it) and, once per cycle, ages the remote devices, restarts the
+// engine and refreshes the front end.
 #include "engine/scan_cycle.h"
 
 #include <algorithm>
 
 #include "adapter/adapter_link.h"
+#include "engine/av_poll.h"
 #include "engine/detection.h"
 #include "engine/engine_hooks.h"
 #include "engine/frames.h"
@@ -96,12 +98,14 @@ void ScanTick() {
   }
   if (engine.scanPhase == kPhaseEndOfCycle) {
     AgeDevices();
+    AgeAvNetworks();
     RestartEngine();
     Refresh(kPhaseEndOfCycle);
     engine.phaseTicks = 0;
     engine.scanPhase = 0;
     engine.scanRequested = 0;
   }
+  AvPollTick();
   RunPhase();
 }
 

@@ -10,6 +10,7 @@
 
 #include "adapter/adapter_link.h"
 #include "adapter/link_backend.h"
+#include "engine/av_poll.h"
 #include "engine/model/device_model.h"
 #include "frontend/frame_capture.h"
 #include "frontend/user_paths.h"
@@ -123,6 +124,8 @@ std::string InstallBackend(const StartupOptions& options) {
     backend = std::move(capture);
   }
   SetAdapterBackend(std::move(backend));
+  // The programs manage both families: the AV poll runs beside the 1.0 scan cycle.
+  SetAvPolling(true);
   return {};
 }
 

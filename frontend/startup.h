@@ -54,8 +54,8 @@ std::string LockRefusal(const std::string& error);
 // in `detail`, for the front end to show. The caller decides how to end.
 LockOutcome TakeSingleInstanceLock(const std::string& folder, bool raiseHolder = false);
 
-// Installs the adapter backend the options ask for. Empty on success, else what went wrong,
-// naming the option ("--simulate: ...", "--capture: ...").
+// Installs the adapter backend the options ask for and switches the engine's AV poll on. Empty on
+// success, else what went wrong, naming the option ("--simulate: ...", "--capture: ...").
 std::string InstallBackend(const StartupOptions& options);
 
 }  // namespace qs

@@ -26,7 +26,8 @@ HistoryPoint GapAt(int64_t timeMs) {
 }
 
 HistoryPoint PointOf(const HistoryRow& row, bool aggregated) {
-  return {row.timeMs, row.rate, row.low, row.high, row.fails, row.drops, row.samples, aggregated};
+  return {row.timeMs, row.rate,    row.low,    row.high,  row.fails,
+          row.drops,  row.samples, aggregated, row.txRate, row.rxRate};
 }
 
 // Raw samples: a gap where the device was unheard for longer than two and a half scan periods,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "protocol/mac_address.h"
@@ -31,6 +32,10 @@ struct HistoryPoint {
   int samples = 0;     // cycles behind the point; 0 marks a gap: the device was absent from here
                        // until the next point
   bool aggregated = false;  // a bucket, not a single sample
+  // A HomePlug AV device's TX and RX rate (its `rate` is the TX rate), the bucket's means; none
+  // for a 1.0 device and in a gap.
+  std::optional<double> txRate;
+  std::optional<double> rxRate;
 };
 
 // The points of `device` in [sinceMs, untilMs), oldest first, with a gap point (samples == 0)

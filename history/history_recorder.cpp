@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/model/av_stations.h"
 #include "engine/model/device_model.h"
 #include "platform/user_notice.h"
 
@@ -21,7 +22,8 @@ constexpr char kResumedText[] =
     "The link history file history.sqlite is no longer locked by another program: the link "
     "history is recorded again.";
 
-// The scanned adapter's present devices and its local average, as the engine has them now.
+// The scanned adapter's present devices and its local average, as the engine has them now, and
+// the present stations of every AV network, recorded with the scanned adapter's cycle.
 HistoryCycle TakeCycle(int64_t timeMs) {
   const DeviceTable& table = SelectedTable();
   HistoryCycle cycle;
@@ -36,6 +38,20 @@ HistoryCycle TakeCycle(int64_t timeMs) {
     cycle.devices.push_back({MacAt(slot.mac), slot.stats.current, slot.stats.lowest,
                              slot.stats.highest, slot.stats.fails, slot.stats.drops, slot.misses,
                              slot.kind});
+  }
+  for (const AvNetwork& network : AvNetworks()) {
+    if (!network.local.present || AdapterPositionOf(network) < 0) continue;
+    for (const AvStation& station : network.stations) {
+      if (!station.present) continue;
+      HistorySample sample;
+      sample.device = station.mac;
+      // The one rate of a device is the rate towards it, as for a 1.0 device.
+      sample.rate = sample.lowest = sample.highest = station.txRateMbps;
+      sample.misses = station.misses;
+      sample.txRate = station.txRateMbps;
+      sample.rxRate = station.rxRateMbps;
+      cycle.devices.push_back(sample);
+    }
   }
   return cycle;
 }
@@ -98,7 +114,7 @@ void HistoryRecorder::RecordCycle() {
   if (toldProblem_) return;
   Tell();
   if (toldProblem_) return;
-  if (SelectedAdapter().localPresent == 0) return;
+  if (SelectedAdapter().localPresent == 0 && !AnyAvLocalDevicePresent()) return;
   HistoryCycle cycle = TakeCycle(now_());
   {
     std::lock_guard lock(mutex_);

@@ -39,8 +39,9 @@ class HistoryRecorder {
   HistoryRecorder(const HistoryRecorder&) = delete;
   HistoryRecorder& operator=(const HistoryRecorder&) = delete;
 
-  // Engine thread, at the end of a scan cycle: queues the selected adapter's cycle when its
-  // local device is present; tells the user of a problem the recorder's thread found.
+  // Engine thread, at the end of a scan cycle: queues the selected adapter's cycle with the
+  // present AV stations when its local device or an AV local device is present; tells the user
+  // of a problem the recorder's thread found.
   void RecordCycle();
   // Waits until every queued cycle is written (or dropped after a problem).
   void Flush();

@@ -81,6 +81,18 @@ CREATE TABLE hourly (
 CREATE INDEX hourly_by_device ON hourly (device, start_ms);
 )sql";
 
+// Version 2: HomePlug AV devices have a TX and an RX rate. Their samples keep both beside `rate`
+// (which holds the TX rate, the rate towards the device as for a 1.0 device), the buckets their
+// sums; both are NULL for 1.0 devices, so every 1.0 row reads as before.
+constexpr char kVersion2[] = R"sql(
+ALTER TABLE samples ADD COLUMN tx_rate REAL;
+ALTER TABLE samples ADD COLUMN rx_rate REAL;
+ALTER TABLE five_minute ADD COLUMN tx_sum REAL;
+ALTER TABLE five_minute ADD COLUMN rx_sum REAL;
+ALTER TABLE hourly ADD COLUMN tx_sum REAL;
+ALTER TABLE hourly ADD COLUMN rx_sum REAL;
+)sql";
+
 int UserVersion(sqlite3* db, int& error) {
   sqlite3_stmt* statement = nullptr;
   error = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
@@ -99,7 +111,7 @@ int UserVersion(sqlite3* db, int& error) {
 }  // namespace
 
 const std::vector<HistoryMigration>& HistoryMigrations() {
-  static const std::vector<HistoryMigration> steps = {{1, kVersion1}};
+  static const std::vector<HistoryMigration> steps = {{1, kVersion1}, {2, kVersion2}};
   return steps;
 }
 

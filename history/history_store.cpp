@@ -60,13 +60,15 @@ bool Done(int code) {
 }
 
 // A cycle's device (or the adapter's local average) added to the bucket it falls into.
+// An AV device's TX and RX sums grow with it; a 1.0 device's stay NULL.
 std::string AddToDeviceBucket(const std::string& table) {
   return "INSERT INTO " + table +
-         " (start_ms, device, samples, low, rate_sum, high, fails, drops) "
-         "VALUES (?1, ?2, 1, ?3, ?3, ?3, ?4, ?5) ON CONFLICT (start_ms, device) DO UPDATE SET "
-         "samples = samples + 1, low = min(low, excluded.low), "
+         " (start_ms, device, samples, low, rate_sum, high, fails, drops, tx_sum, rx_sum) "
+         "VALUES (?1, ?2, 1, ?3, ?3, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (start_ms, device) DO UPDATE "
+         "SET samples = samples + 1, low = min(low, excluded.low), "
          "rate_sum = rate_sum + excluded.rate_sum, high = max(high, excluded.high), "
-         "fails = max(fails, excluded.fails), drops = max(drops, excluded.drops)";
+         "fails = max(fails, excluded.fails), drops = max(drops, excluded.drops), "
+         "tx_sum = tx_sum + excluded.tx_sum, rx_sum = rx_sum + excluded.rx_sum";
 }
 std::string AddToCycleBucket(const std::string& table) {
   return "INSERT INTO " + table +
@@ -281,8 +283,8 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
 
   SqliteStatement addSample(db_,
                             "INSERT OR REPLACE INTO samples (time_ms, device, adapter, rate, "
-                            "lowest, highest, fails, drops, misses, kind) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                            "lowest, highest, fails, drops, misses, kind, tx_rate, rx_rate) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
   SqliteStatement fiveMinute(db_, AddToDeviceBucket("five_minute").c_str());
   SqliteStatement hourly(db_, AddToDeviceBucket("hourly").c_str());
   for (const HistorySample& sample : cycle.devices) {
@@ -301,6 +303,8 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
     addSample.Bind(8, static_cast<int64_t>(sample.drops));
     addSample.Bind(9, static_cast<int64_t>(sample.misses));
     addSample.Bind(10, static_cast<int64_t>(sample.kind));
+    addSample.Bind(11, sample.txRate);
+    addSample.Bind(12, sample.rxRate);
     code = addSample.Step();
     if (!Done(code)) return Fail(code);
     for (auto [statement, length] : {std::pair{&fiveMinute, kFiveMinuteMs}, {&hourly, kHourMs}}) {
@@ -310,6 +314,8 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
       statement->Bind(3, sample.rate);
       statement->Bind(4, static_cast<int64_t>(sample.fails));
       statement->Bind(5, static_cast<int64_t>(sample.drops));
+      statement->Bind(6, sample.txRate);
+      statement->Bind(7, sample.rxRate);
       code = statement->Step();
       if (!Done(code)) return Fail(code);
     }
@@ -375,26 +381,30 @@ std::vector<HistoryRow> HistoryStore::DeviceRows(HistoryResolution resolution,
   std::vector<HistoryRow> rows;
   if (db_ == nullptr) return rows;
   const Level& level = LevelOf(resolution);
-  char sql[400];
+  char sql[480];
   if (level.lengthMs == 0)
     std::snprintf(sql, sizeof sql,
-                  "SELECT s.time_ms, s.rate, s.rate, s.rate, s.fails, s.drops, 1 FROM samples s "
-                  "JOIN devices d ON d.id = s.device WHERE d.mac = ?1 AND s.time_ms >= ?2 AND "
-                  "s.time_ms < ?3 ORDER BY s.time_ms");
+                  "SELECT s.time_ms, s.rate, s.rate, s.rate, s.fails, s.drops, 1, s.tx_rate, "
+                  "s.rx_rate FROM samples s JOIN devices d ON d.id = s.device WHERE d.mac = ?1 "
+                  "AND s.time_ms >= ?2 AND s.time_ms < ?3 ORDER BY s.time_ms");
   else
     std::snprintf(sql, sizeof sql,
                   "SELECT b.start_ms, b.rate_sum / b.samples, b.low, b.high, b.fails, b.drops, "
-                  "b.samples FROM %s b JOIN devices d ON d.id = b.device WHERE d.mac = ?1 AND "
-                  "b.start_ms >= ?2 AND b.start_ms < ?3 ORDER BY b.start_ms",
+                  "b.samples, b.tx_sum / b.samples, b.rx_sum / b.samples FROM %s b JOIN devices "
+                  "d ON d.id = b.device WHERE d.mac = ?1 AND b.start_ms >= ?2 AND b.start_ms < "
+                  "?3 ORDER BY b.start_ms",
                   level.devicesTable);
   SqliteStatement read(db_, sql);
   read.Bind(1, MacText(device.data()));
   read.Bind(2, FirstTime(level, sinceMs));
   read.Bind(3, untilMs);
+  auto optionalReal = [&read](int column) {
+    return read.IsNull(column) ? std::nullopt : std::optional<double>(read.Real(column));
+  };
   while (read.Step() == SQLITE_ROW)
     rows.push_back({read.Int(0), read.Real(1), read.Real(2), read.Real(3),
                     static_cast<uint32_t>(read.Int(4)), static_cast<uint32_t>(read.Int(5)),
-                    static_cast<int>(read.Int(6))});
+                    static_cast<int>(read.Int(6)), optionalReal(7), optionalReal(8)});
   return rows;
 }
 

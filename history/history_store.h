@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ struct HistorySample {
   uint32_t drops = 0;
   int32_t misses = 0;
   int32_t kind = 0;
+  // A HomePlug AV device's two rates (its `rate` is the TX rate); none for a 1.0 device.
+  std::optional<double> txRate;
+  std::optional<double> rxRate;
 };
 
 // One scanned adapter at the end of a cycle.
@@ -84,6 +88,8 @@ struct HistoryRow {
   uint32_t fails = 0;
   uint32_t drops = 0;
   int samples = 0;
+  std::optional<double> txRate;  // an AV device's: the sample's, or the bucket's mean
+  std::optional<double> rxRate;
 };
 
 // The cycles recorded at one time (raw) or in one bucket, over all adapters.

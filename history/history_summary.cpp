@@ -35,12 +35,15 @@ std::vector<HistorySummary> SummariseHistory(const HistoryStore& store, int64_t 
     HistorySummary summary;
     summary.device = device;
     summary.cycles = cycles;
-    std::vector<std::pair<double, int>> weighted;
+    std::vector<std::pair<double, int>> weighted, weightedRx;
     for (const HistoryRow& row : store.DeviceRows(resolution, device, sinceMs, untilMs)) {
       weighted.emplace_back(row.rate, row.samples);
+      if (row.rxRate) weightedRx.emplace_back(*row.rxRate, row.samples);
       summary.samples += row.samples;
     }
     std::sort(weighted.begin(), weighted.end());
+    std::sort(weightedRx.begin(), weightedRx.end());
+    if (!weightedRx.empty()) summary.medianRxRate = Percentile(weightedRx, summary.samples, 0.5);
     if (cycles > 0) summary.availability = std::min(100.0, 100.0 * summary.samples / cycles);
     summary.medianRate = Percentile(weighted, summary.samples, 0.5);
     summary.p5Rate = Percentile(weighted, summary.samples, 0.05);

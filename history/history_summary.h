@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "protocol/mac_address.h"
@@ -20,6 +21,8 @@ struct HistorySummary {
   double p5Rate = 0;         // Mbps: 5 % of the samples were at or below it
   int64_t worstHourMs = -1;  // start of the hour with the lowest mean rate; -1 when none
   double worstHourRate = 0;  // that hour's mean rate
+  // A HomePlug AV device's median RX rate (its rates above are TX rates); none for a 1.0 device.
+  std::optional<double> medianRxRate;
 };
 
 // Every device with samples in [sinceMs, untilMs), in MAC order. The rates are those of the

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -24,6 +25,13 @@ class SqliteStatement {
   // Parameters are numbered from 1.
   void Bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); }
   void Bind(int index, double value) { sqlite3_bind_double(statement_, index, value); }
+  // NULL when there is no value.
+  void Bind(int index, const std::optional<double>& value) {
+    if (value)
+      sqlite3_bind_double(statement_, index, *value);
+    else
+      sqlite3_bind_null(statement_, index);
+  }
   void Bind(int index, const std::string& value) {
     sqlite3_bind_text(statement_, index, value.c_str(), static_cast<int>(value.size()),
                       SQLITE_TRANSIENT);

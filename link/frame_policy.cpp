@@ -14,7 +14,7 @@ constexpr uint16_t kReturn = 0x06;        // ret #k
 }  // namespace
 
 bool IsHomePlugEthertype(uint16_t ethertype) {
-  return ethertype == kMgmtEthertype || ethertype == kHomePlugAvEthertype;
+  return ethertype == kMgmtEthertype || ethertype == kAvEthertype;
 }
 
 uint16_t FrameEthertype(const uint8_t* frame, size_t length) {
@@ -39,7 +39,7 @@ std::vector<FilterInstruction> HomePlugFilter(uint16_t ethertype) {
             {kReturn, 0, 0, 0}};
   return {{kLoadHalfWord, 0, 0, kOffsetEthertype},
           {kJumpIfEqual, 2, 0, kMgmtEthertype},
-          {kJumpIfEqual, 1, 0, kHomePlugAvEthertype},
+          {kJumpIfEqual, 1, 0, kAvEthertype},
           {kReturn, 0, 0, 0},
           {kReturn, 0, 0, 0xFFFFFFFF}};
 }

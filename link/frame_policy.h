@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "adapter/adapter_backend.h"
+#include "protocol/av_frame_layout.h"
 
 namespace qs {
-
-constexpr uint16_t kHomePlugAvEthertype = 0x88E1;
 
 bool IsHomePlugEthertype(uint16_t ethertype);
 

@@ -157,7 +157,8 @@ bool LinkService::Send(int handle, const std::vector<uint8_t>& frame) {
 bool LinkService::Filter(int handle, uint16_t ethertype) {
   OpenHandle* open = Find(handle);
   if (open == nullptr) return Refuse(LinkError::Refused, "no such handle");
-  if (!IsHomePlugEthertype(ethertype))
+  // 0 asks for both HomePlug ethertypes again, as after opening.
+  if (ethertype != 0 && !IsHomePlugEthertype(ethertype))
     return Refuse(LinkError::Refused, open->name + ": not a HomePlug ethertype");
   const std::vector<FilterInstruction> filter = HomePlugFilter(ethertype);
   if (!backend_.InstallFilter(handle, filter.data(), filter.size()))

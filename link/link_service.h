@@ -1,8 +1,9 @@
 // The request handling of quillstream-link: answers the program's requests over an adapter
 // backend (libpcap in the helper) and hands the received frames on. It refuses, with a Failed
-// reply and no effect, every send that frame_policy refuses, a filter for another ethertype, and
-// an interface it did not list or that is not a physical Ethernet interface. Virtual interfaces
-// (veth pairs, bridges) are opened only for a caller that is root, who could open them anyway.
+// reply and no effect, every send that frame_policy refuses, a filter for another ethertype (0
+// stands for both HomePlug ethertypes), and an interface it did not list or that is not a physical
+// Ethernet interface. Virtual interfaces (veth pairs, bridges) are opened only for a caller that
+// is root, who could open them anyway.
 // Frames of another ethertype than the handle's filter are never delivered, whatever the kernel
 // let through before the filter was in place.
 #pragma once

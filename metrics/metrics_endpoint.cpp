@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/model/av_stations.h"
 #include "engine/model/records.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/mac_text.h"
 #include "protocol/stored_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -55,6 +57,12 @@ std::string DeviceName(const uint8_t* mac) {
   if (position <= 0) return {};
   const DeviceEntry& entry = Database().entries[position - 1];
   return LabelText(entry.name);
+}
+
+// The AV entry's name for an AV device; empty without an entry.
+std::string AvDeviceName(const uint8_t* mac) {
+  const AvDeviceEntry* entry = FindAvEntry(mac);
+  return entry != nullptr ? Utf8FromStored(entry->name) : std::string();
 }
 
 // The system's reason why nothing can listen at `address`, found by trying it.
@@ -132,6 +140,55 @@ constexpr auto kCounter = prometheus::MetricType::Counter;
 constexpr const char* kScanning = "quillstream_scanning";
 constexpr const char* kScanningHelp =
     "1 while this program drives the adapters, 0 while it has handed them to another copy";
+
+// The HomePlug AV series: every interface asked for an AV local device (those of `seen` too, which
+// gains the new ones), and every station of the open interfaces' networks.
+void PublishAv(Families& families, std::set<std::string>& seen) {
+  const EngineState& engine = Engine();
+  std::map<std::string, bool> localUp;
+  for (const std::string& name : seen) localUp[name] = false;
+  struct Station {
+    std::string adapter;
+    const AvStation* station;
+  };
+  std::map<Labels, Station> stations;
+  for (const AvNetwork& network : AvNetworks()) {
+    const int position = AdapterPositionOf(network);
+    if (position < 0) continue;
+    const std::string adapter = LabelText(engine.adapters[position].name);
+    localUp[adapter] = network.local.present;
+    for (const AvStation& station : network.stations)
+      stations[{{"adapter", adapter},
+                {"mac", MacText(station.mac.data())},
+                {"name", AvDeviceName(station.mac.data())}}] = {adapter, &station};
+  }
+  for (const auto& [adapter, up] : localUp) {
+    seen.insert(adapter);
+    families.Add("quillstream_av_local_device_up",
+                 "1 when the HomePlug AV local device behind the interface answered in the last "
+                 "scan cycle, 0 when it did not or the interface has gone",
+                 kGauge, {{"adapter", adapter}}, up ? 1 : 0);
+  }
+  for (const auto& [labels, entry] : stations)
+    families.Add("quillstream_av_device_present",
+                 "1 when the HomePlug AV local device listed the station in the last scan cycle, "
+                 "else 0",
+                 kGauge, labels, entry.station->present ? 1 : 0);
+  for (const auto& [labels, entry] : stations) {
+    const AvStation& station = *entry.station;
+    if (!station.present) continue;
+    for (const auto& [direction, mbps] :
+         {std::pair{"tx", station.txRateMbps}, std::pair{"rx", station.rxRateMbps}}) {
+      if (mbps == 0) continue;
+      Labels withDirection = labels;
+      withDirection["direction"] = direction;
+      families.Add("quillstream_av_device_rate_bytes_per_second",
+                   "Average PHY rate of the HomePlug AV link, towards the station (direction "
+                   "tx) or from it (rx), in bytes per second",
+                   kGauge, withDirection, BytesPerSecond(mbps));
+    }
+  }
+}
 
 // Opens a connection to `address` and closes it at once.
 void Knock(const MetricsAddress& address, int port) {
@@ -270,6 +327,7 @@ void MetricsEndpoint::Publish() {
                    "second",
                    kGauge, labelsOf(table.localMac), BytesPerSecond(table.localStats.current));
   }
+  PublishAv(families, avAdaptersSeen_);
   families.Add(kScanning, kScanningHelp, kGauge, {}, 1);
   server_->snapshot->Replace(families.Take());
 }

@@ -10,6 +10,11 @@
 //   quillstream_device_rate_bytes_per_second      rate of each present device whose rate is known
 //   quillstream_device_fails_total, _drops_total counters of each present device
 //   quillstream_local_average_rate_bytes_per_second  the local device's average over its links
+// the HomePlug AV series, labelled as those of the 1.0 devices:
+//   quillstream_av_local_device_up{adapter}     1 or 0 for every interface asked for an AV device
+//   quillstream_av_device_present               1 or 0 for every station of the AV networks
+//   quillstream_av_device_rate_bytes_per_second  TX and RX rate of each present station, labelled
+//                                                direction ("tx" towards it, "rx" from it)
 // and quillstream_scanning, 1 while this program drives the adapters.
 #pragma once
 
@@ -46,6 +51,7 @@ class MetricsEndpoint {
   struct Server;
   std::unique_ptr<Server> server_;
   std::set<std::string> adaptersSeen_;
+  std::set<std::string> avAdaptersSeen_;
 };
 
 }  // namespace qs

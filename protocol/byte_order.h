@@ -1,4 +1,5 @@
-// 16-bit fields in either byte order, read from and written to raw bytes.
+// 16-bit fields in either byte order and 32-bit little-endian fields, read from and written to raw
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,13 @@ inline void PutLe16(uint8_t* at, uint16_t value) {
 inline void PutBe16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
   at[1] = static_cast<uint8_t>(value);
+}
+inline uint32_t GetLe32(const uint8_t* at) {
+  return static_cast<uint32_t>(GetLe16(at)) | static_cast<uint32_t>(GetLe16(at + 2)) << 16;
+}
+inline void PutLe32(uint8_t* at, uint32_t value) {
+  PutLe16(at, static_cast<uint16_t>(value));
+  PutLe16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 
 }  // namespace qs

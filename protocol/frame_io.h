@@ -29,9 +29,10 @@ class FrameReader {
     return Holds(field) ? frame_[field.offset] : absent;
   }
   bool ByteIs(ByteField field, uint8_t value) const { return Byte(field) == value; }
-  // 16-bit values read 0 when absent.
+  // 16- and 32-bit values read 0 when absent.
   uint16_t Le16(Le16Field field) const { return Holds(field) ? GetLe16(frame_ + field.offset) : 0; }
   uint16_t Be16(Be16Field field) const { return Holds(field) ? GetBe16(frame_ + field.offset) : 0; }
+  uint32_t Le32(Le32Field field) const { return Holds(field) ? GetLe32(frame_ + field.offset) : 0; }
   // Pointers to the field's bytes, or nullptr when absent.
   const uint8_t* Mac(MacField field) const {
     return Holds(field) ? frame_ + field.offset : nullptr;
@@ -65,6 +66,9 @@ class FrameWriter {
   }
   void Be16(Be16Field field, uint16_t value) {
     if (Holds(field)) PutBe16(frame_ + field.offset, value);
+  }
+  void Le32(Le32Field field, uint32_t value) {
+    if (Holds(field)) PutLe32(frame_ + field.offset, value);
   }
   void Mac(MacField field, const uint8_t* mac) {
     if (Holds(field)) std::memcpy(frame_ + field.offset, mac, kMacLength);

@@ -19,6 +19,9 @@ struct Le16Field {
 struct Be16Field {
   size_t offset;
 };
+struct Le32Field {
+  size_t offset;
+};
 struct MacField {
   size_t offset;
 };
@@ -35,6 +38,9 @@ constexpr size_t FieldLength(Le16Field) {
 }
 constexpr size_t FieldLength(Be16Field) {
   return 2;
+}
+constexpr size_t FieldLength(Le32Field) {
+  return 4;
 }
 constexpr size_t FieldLength(MacField) {
   return 6;

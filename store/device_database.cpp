@@ -10,6 +10,7 @@
 #include "platform/user_notice.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_file.h"
 #include "store/branding_profile.h"
 #include "store/database_codec.h"
 #include "store/store_state.h"
@@ -80,6 +81,9 @@ void ResetDatabaseState() {
   Store().database = InitialDatabase();
   Store().savesRefused = false;
   Store().lastingOnFile.clear();
+  Store().avEntries.clear();
+  Store().avSavesRefused = false;
+  Store().avOnFile.reset();
 }
 
 std::string DatabaseFileName() {
@@ -104,6 +108,7 @@ void ResetDatabase() {
 }
 
 void LoadDatabase() {
+  LoadAvDevices();
   const std::string name = DatabaseFileName();
   std::vector<uint8_t> bytes;
   bool closeFailed = false;
@@ -137,6 +142,7 @@ void LoadDatabase() {
 }
 
 void SaveDatabase() {
+  SaveAvDevices();
   if (Store().savesRefused) return;
   // Without entries only a changed network name is worth a file: a private network set before
   // any device was named would otherwise fall back to the public one at the next start.
@@ -168,6 +174,7 @@ void SaveDatabase() {
 }
 
 void SaveDatabaseIfChanged() {
+  SaveAvDevicesIfChanged();
   ReadLayoutFromList();
   if (EncodeLastingState(Engine(), Database()) != Store().lastingOnFile) SaveDatabase();
 }

@@ -39,7 +39,8 @@ struct DeviceDatabase {
 
 // The one process-wide database.
 DeviceDatabase& Database();
-// Back to program start: no entries, layout 0..4 with widths -2, sort settings 0, saves allowed.
+// Back to program start: no entries (nor AV entries), layout 0..4 with widths -2, sort settings 0,
+// saves allowed.
 void ResetDatabaseState();
 
 // "<productName>.data" in the current directory ('/' in the product name becomes '_', so the
@@ -54,15 +55,18 @@ constexpr size_t DatabaseFileSize(int count) {
 // the layout to the device list. A file that cannot be read completely, or of an older version,
 // is left as it is and copied to "<name>.bad"; what was read before the fault stays in memory.
 // Only a missing file is a first run: one that exists but cannot be opened or read gives defaults,
-// a message naming the file and the reason, and no save for the rest of the run.
+// a message naming the file and the reason, and no save for the rest of the run. The AV entries
+// are loaded from their own file first (LoadAvDevices).
 void LoadDatabase();
 // Writes the whole state to a temporary file (mode 0600) that is flushed and renamed over the
 // database, so a failed or interrupted save leaves the previous file intact. A database file found
 // unreadable in this run: no save. Without entries the file is written only when a table's
 // network name differs from the one last loaded or saved (the file then holds a count of 0).
+// The AV entries' file is saved first (SaveAvDevices), whatever becomes of the database's.
 void SaveDatabase();
 // SaveDatabase when what a later run relies on (EncodeLastingState) differs from what the file
-// was last loaded or saved with; the scan cycle's measurements alone never cause a save.
+// was last loaded or saved with; the scan cycle's measurements alone never cause a save. The AV
+// entries' file likewise (SaveAvDevicesIfChanged).
 void SaveDatabaseIfChanged();
 // Default tables ("HomePlug" networks), no entries, adapter 0; entries array and layout untouched.
 void ResetDatabase();

@@ -174,7 +174,7 @@ TEST_F(LinkServiceTest, RefusesWhatItMustWithAnErrorAndNoEffect) {
 
 TEST_F(LinkServiceTest, SendsBothHomePlugTypesFromAnyIndividualSource) {
   const int handle = OpenEth0();
-  for (uint16_t type : {kMgmtEthertype, kHomePlugAvEthertype}) {
+  for (uint16_t type : {kMgmtEthertype, kAvEthertype}) {
     LinkMessage send = Request(LinkMessageType::Send, handle);
     // The local device's address, not the interface's.
     send.frame = Frame(type, 1514, 0x00);
@@ -223,16 +223,16 @@ TEST_F(LinkServiceTest, DeliversOnlyTheFilteredTypeAndAReceiveFailureOnce) {
   const int handle = OpenEth0();
   backend.Queue("eth0", Frame(0x0800));
   backend.Queue("eth0", Frame(kMgmtEthertype));
-  backend.Queue("eth0", Frame(kHomePlugAvEthertype));
+  backend.Queue("eth0", Frame(kAvEthertype));
   replies.clear();
   ASSERT_TRUE(service->DeliverFrames(handle, 10));
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(FrameEthertype(replies[1].frame.data(), replies[1].frame.size()), kHomePlugAvEthertype);
+  EXPECT_EQ(FrameEthertype(replies[1].frame.data(), replies[1].frame.size()), kAvEthertype);
 
   LinkMessage filter = Request(LinkMessageType::Filter, handle);
   filter.ethertype = kMgmtEthertype;
   EXPECT_EQ(Ask(filter).type, LinkMessageType::Done);
-  backend.Queue("eth0", Frame(kHomePlugAvEthertype));
+  backend.Queue("eth0", Frame(kAvEthertype));
   backend.Queue("eth0", Frame(kMgmtEthertype));
   replies.clear();
   service->DeliverFrames(handle, 10);
@@ -264,7 +264,7 @@ TEST(FramePolicyTest, TheFiltersPassTheirTypesOnly) {
     }
     return false;
   };
-  for (uint16_t type : {kMgmtEthertype, kHomePlugAvEthertype, uint16_t{0x0800}}) {
+  for (uint16_t type : {kMgmtEthertype, kAvEthertype, uint16_t{0x0800}}) {
     EXPECT_EQ(passes(HomePlugFilter(0), type), IsHomePlugEthertype(type)) << type;
     EXPECT_EQ(passes(HomePlugFilter(kMgmtEthertype), type), type == kMgmtEthertype) << type;
   }
