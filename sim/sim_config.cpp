@@ -146,8 +146,10 @@ class Reader {
         device.kind = SimKind::HomePlug10;
       else if (kind == "hs")
         device.kind = SimKind::HighSpeed;
+      else if (kind == "av")
+        return Fail(path + ".kind", "an AV device cabled to an adapter is its \"avLocal\"");
       else
-        return Fail(path + ".kind", "expected \"1.0\" or \"hs\"");
+        return Fail(path + ".kind", "expected \"1.0\", \"hs\" or \"av\"");
     }
     if (object.contains("networkKey")) {
       NetworkKey key;
@@ -174,8 +176,55 @@ class Reader {
            Integer(object, "blankFill", path, device.blankFill, 0, 255);
   }
 
+  bool AvLink(const json& object, const std::string& path, SimAvLink& link) {
+    if (!Keys(object, path, {"peer", "tx", "rx"})) return false;
+    if (!object.contains("peer")) return Fail(path, "a link needs a \"peer\"");
+    return Mac(object, "peer", path, link.peer) &&
+           Integer(object, "tx", path, link.txRateMbps, 0, 65535) &&
+           Integer(object, "rx", path, link.rxRateMbps, 0, 65535);
+  }
+
+  // A HomePlug AV device: "kind" is "av", where the field is given.
+  bool AvDevice(const json& object, const std::string& path, SimAvDeviceConfig& device) {
+    if (!Keys(object, path,
+              {"mac", "kind", "password", "network", "nmk", "firmware", "deviceClass", "chipIdent",
+               "txRate", "rxRate", "links", "wiring", "plugged", "latencyMs", "loss"}))
+      return false;
+    if (!object.contains("mac")) return Fail(path, "a device needs a \"mac\"");
+    if (object.contains("kind") && object["kind"] != "av")
+      return Fail(path + ".kind", "expected \"av\"");
+    if (object.contains("nmk")) {
+      AvKey nmk;
+      if (!object["nmk"].is_string() ||
+          !ParseHexBytes(object["nmk"].get<std::string>(), nmk.data(), nmk.size()))
+        return Fail(path + ".nmk", "expected 16 bytes in hexadecimal");
+      device.nmk = nmk;
+    }
+    if (object.contains("links")) {
+      const json& links = object["links"];
+      if (!links.is_array()) return Fail(path + ".links", "expected a list");
+      for (size_t i = 0; i < links.size(); ++i) {
+        SimAvLink link;
+        if (!AvLink(links[i], path + ".links[" + std::to_string(i) + "]", link)) return false;
+        device.links.push_back(link);
+      }
+    }
+    return Mac(object, "mac", path, device.mac) &&
+           Text(object, "password", path, device.password, 64) &&
+           Text(object, "network", path, device.networkName, 64) &&
+           Text(object, "firmware", path, device.firmware, 63) &&
+           Integer(object, "deviceClass", path, device.deviceClass, 0, 255) &&
+           Integer(object, "chipIdent", path, device.chipIdent, 0, UINT32_MAX) &&
+           Integer(object, "txRate", path, device.txRateMbps, 0, 65535) &&
+           Integer(object, "rxRate", path, device.rxRateMbps, 0, 65535) &&
+           Integer(object, "wiring", path, device.wiring, 0, 1000) &&
+           Boolean(object, "plugged", path, device.plugged) &&
+           Integer(object, "latencyMs", path, device.latencyMs, -1, 60000) &&
+           Number(object, "loss", path, device.loss, 0, 1);
+  }
+
   bool Adapter(const json& object, const std::string& path, SimAdapterConfig& adapter) {
-    if (!Keys(object, path, {"name", "mac", "present", "local"})) return false;
+    if (!Keys(object, path, {"name", "mac", "present", "local", "avLocal"})) return false;
     if (!object.contains("name") || !Text(object, "name", path, adapter.name, 255) ||
         adapter.name.empty())
       return Fail(path + ".name", "an adapter needs a non-empty \"name\"");
@@ -184,6 +233,11 @@ class Reader {
       local.firmware = DefaultFirmware();
       if (!Device(object["local"], path + ".local", local)) return false;
       adapter.local = local;
+    }
+    if (object.contains("avLocal")) {
+      SimAvDeviceConfig avLocal;
+      if (!AvDevice(object["avLocal"], path + ".avLocal", avLocal)) return false;
+      adapter.avLocal = avLocal;
     }
     return Mac(object, "mac", path, adapter.mac) &&
            Boolean(object, "present", path, adapter.present);
@@ -218,6 +272,35 @@ json DeviceJson(const SimDeviceConfig& device) {
   else
     out["network"] = device.networkName;
   return out;
+}
+
+json AvDeviceJson(const SimAvDeviceConfig& device) {
+  json links = json::array();
+  for (const SimAvLink& link : device.links)
+    links.push_back(
+        {{"peer", MacText(link.peer.data())}, {"tx", link.txRateMbps}, {"rx", link.rxRateMbps}});
+  json out = {{"mac", MacText(device.mac.data())},
+              {"kind", "av"},
+              {"password", device.password},
+              {"firmware", device.firmware},
+              {"deviceClass", device.deviceClass},
+              {"chipIdent", device.chipIdent},
+              {"txRate", device.txRateMbps},
+              {"rxRate", device.rxRateMbps},
+              {"links", links},
+              {"wiring", device.wiring},
+              {"plugged", device.plugged},
+              {"latencyMs", device.latencyMs},
+              {"loss", device.loss}};
+  if (device.nmk)
+    out["nmk"] = HexText(device.nmk->data(), device.nmk->size());
+  else
+    out["network"] = device.networkName;
+  return out;
+}
+
+bool IsAvDevice(const json& object) {
+  return object.is_object() && object.contains("kind") && object["kind"] == "av";
 }
 
 }  // namespace
@@ -255,10 +338,9 @@ bool ParseSimConfig(const std::string& text, SimConfig& config, std::string& err
       return false;
     std::set<MacAddress> macs;
     std::set<std::string> names;
-    auto unique = [&](const SimDeviceConfig& device, const std::string& path) {
-      if (macs.insert(device.mac).second) return true;
-      return reader.Fail(path + ".mac",
-                         "MAC address " + MacText(device.mac.data()) + " is used twice");
+    auto unique = [&](const MacAddress& mac, const std::string& path) {
+      if (macs.insert(mac).second) return true;
+      return reader.Fail(path + ".mac", "MAC address " + MacText(mac.data()) + " is used twice");
     };
     if (root.contains("adapters")) {
       if (!root["adapters"].is_array()) return reader.Fail("adapters", "expected a list");
@@ -269,29 +351,43 @@ bool ParseSimConfig(const std::string& text, SimConfig& config, std::string& err
         if (!reader.Adapter(root["adapters"][i], path, adapter)) return false;
         if (!names.insert(adapter.name).second)
           return reader.Fail(path + ".name", "adapter name \"" + adapter.name + "\" is used twice");
-        if (adapter.local && !unique(*adapter.local, path + ".local")) return false;
+        if (adapter.local && !unique(adapter.local->mac, path + ".local")) return false;
+        if (adapter.avLocal && !unique(adapter.avLocal->mac, path + ".avLocal")) return false;
         parsed.adapters.push_back(adapter);
       }
     } else {
-      for (const SimAdapterConfig& adapter : parsed.adapters)
+      for (const SimAdapterConfig& adapter : parsed.adapters) {
         if (adapter.local) macs.insert(adapter.local->mac);
+        if (adapter.avLocal) macs.insert(adapter.avLocal->mac);
+      }
     }
     if (root.contains("remotes")) {
       const json& remotes = root["remotes"];
-      if (!remotes.is_array() || remotes.size() > kMaxSimRemotes)
-        return reader.Fail(
-            "remotes", "expected a list of at most " + std::to_string(kMaxSimRemotes) + " devices");
+      if (!remotes.is_array()) return reader.Fail("remotes", "expected a list");
       parsed.remotes.clear();
+      parsed.avRemotes.clear();
       for (size_t i = 0; i < remotes.size(); ++i) {
         std::string path = "remotes[" + std::to_string(i) + "]";
+        if (IsAvDevice(remotes[i])) {
+          SimAvDeviceConfig device;
+          if (!reader.AvDevice(remotes[i], path, device) || !unique(device.mac, path)) return false;
+          parsed.avRemotes.push_back(device);
+          continue;
+        }
         SimDeviceConfig device;
         device.firmware = DefaultFirmware();
-        if (!reader.Device(remotes[i], path, device) || !unique(device, path)) return false;
+        if (!reader.Device(remotes[i], path, device) || !unique(device.mac, path)) return false;
         parsed.remotes.push_back(device);
       }
+      if (parsed.remotes.size() > kMaxSimRemotes)
+        return reader.Fail("remotes", "expected a list of at most " +
+                                          std::to_string(kMaxSimRemotes) + " HomePlug 1.0 devices");
+      if (parsed.avRemotes.size() > kMaxSimAvRemotes)
+        return reader.Fail("remotes", "expected a list of at most " +
+                                          std::to_string(kMaxSimAvRemotes) + " AV devices");
     } else {
       for (const SimDeviceConfig& device : parsed.remotes)
-        if (!unique(device, "remotes")) return false;
+        if (!unique(device.mac, "remotes")) return false;
     }
     config = parsed;
     return true;
@@ -332,10 +428,12 @@ std::string FormatSimConfig(const SimConfig& config) {
     json item = {
         {"name", adapter.name}, {"mac", MacText(adapter.mac.data())}, {"present", adapter.present}};
     if (adapter.local) item["local"] = DeviceJson(*adapter.local);
+    if (adapter.avLocal) item["avLocal"] = AvDeviceJson(*adapter.avLocal);
     adapters.push_back(item);
   }
   json remotes = json::array();
   for (const SimDeviceConfig& device : config.remotes) remotes.push_back(DeviceJson(device));
+  for (const SimAvDeviceConfig& device : config.avRemotes) remotes.push_back(AvDeviceJson(device));
   root["adapters"] = adapters;
   root["remotes"] = remotes;
   return root.dump(2) + "\n";

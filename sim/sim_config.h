@@ -1,6 +1,7 @@
 // The description of a simulated network (its host adapters, the devices cabled to them and the
-// remote devices), its readable form (JSON), shared by `--simulate=...` and quillstream-sim, and
-// the default network: one adapter with a HomePlug 1.0 device and five remote devices.
+// remote devices, HomePlug 1.0 and AV on the same mains), its readable form (JSON), shared by
+// `--simulate=...` and quillstream-sim, and the default network: one adapter with a HomePlug 1.0
+// device and five remote devices.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "crypto/key_derivation.h"
 #include "protocol/mac_address.h"
+#include "sim/av_device_config.h"
 
 namespace qs {
 
@@ -58,6 +60,8 @@ struct SimAdapterConfig {
   MacAddress mac{};
   bool present = true;                   // offered by the host's adapter enumeration
   std::optional<SimDeviceConfig> local;  // the powerline device cabled to this adapter, if any
+  // The HomePlug AV device cabled to this adapter (beside `local`, through a switch), if any.
+  std::optional<SimAvDeviceConfig> avLocal;
 };
 
 struct SimConfig {
@@ -65,7 +69,8 @@ struct SimConfig {
   uint32_t latencyMs = 1;  // default reply latency
   double loss = 0.0;       // probability that any reply is lost
   std::vector<SimAdapterConfig> adapters;
-  std::vector<SimDeviceConfig> remotes;  // at most kMaxSimRemotes
+  std::vector<SimDeviceConfig> remotes;      // at most kMaxSimRemotes
+  std::vector<SimAvDeviceConfig> avRemotes;  // at most kMaxSimAvRemotes
 };
 
 constexpr size_t kMaxSimRemotes = 40;
@@ -73,8 +78,9 @@ constexpr size_t kMaxSimRemotes = 40;
 SimConfig DefaultSimConfig();
 
 // Parses the JSON form of a network. Fields left out keep their defaults; an object without
-// "adapters" and "remotes" gives the default network with its top-level fields changed. False with
-// a message in `error` when the text is not valid.
+// "adapters" and "remotes" gives the default network with its top-level fields changed. AV
+// devices are the remotes of kind "av" and an adapter's "avLocal". False with a message in
+// `error` when the text is not valid.
 bool ParseSimConfig(const std::string& text, SimConfig& config, std::string& error);
 
 // The argument of `--simulate`: empty gives the default network; otherwise the name of a file

@@ -12,6 +12,7 @@ namespace qs {
 
 SimNetwork::SimNetwork(const SimConfig& config)
     : adapters_(config.adapters),
+      av_(config),
       latencyMs_(config.latencyMs),
       loss_(config.loss),
       random_(config.seed) {
@@ -102,8 +103,8 @@ void SimNetwork::InjectFrame(int adapter, std::vector<uint8_t> frame, uint32_t d
   pending_.push_back(Pending{due, sequence_++, adapter, unfiltered, std::move(frame)});
 }
 
-bool SimNetwork::Lost(const SimDevice& from) {
-  double probability = std::max(loss_, from.config.loss);
+bool SimNetwork::Lost(double deviceLoss) {
+  double probability = std::max(loss_, deviceLoss);
   if (probability <= 0) return false;
   // splitmix64: a fixed sequence for a given seed.
   uint64_t z = (random_ += 0x9E3779B97F4A7C15ULL);
@@ -114,10 +115,13 @@ bool SimNetwork::Lost(const SimDevice& from) {
 }
 
 size_t SimNetwork::Queue(int adapter, const SimDevice& from, std::vector<uint8_t> frame) {
-  if (Lost(from)) return 0;
+  return Queue(adapter, from.config.latencyMs, from.config.loss, std::move(frame));
+}
+
+size_t SimNetwork::Queue(int adapter, int32_t latencyMs, double loss, std::vector<uint8_t> frame) {
+  if (Lost(loss)) return 0;
   if (frame.size() < 60) frame.resize(60, 0);
-  uint32_t latency =
-      from.config.latencyMs >= 0 ? static_cast<uint32_t>(from.config.latencyMs) : latencyMs_;
+  uint32_t latency = latencyMs >= 0 ? static_cast<uint32_t>(latencyMs) : latencyMs_;
   uint64_t due = CurrentClock().NowMs() + latency;
   Log(replies_, due, adapter, frame.data(), frame.size());
   pending_.push_back(Pending{due, sequence_++, adapter, false, std::move(frame)});
@@ -138,9 +142,16 @@ std::vector<SimDevice*> SimNetwork::Peers(const SimDevice& local) {
 size_t SimNetwork::Transmit(int adapter, const uint8_t* frame, size_t length) {
   if (adapter < 0 || adapter >= static_cast<int>(adapters_.size())) return 0;
   Log(received_, CurrentClock().NowMs(), adapter, frame, length);
+  const FrameReader reader(frame, length);
+  if (reader.Be16(kEthertypeField) == kAvEthertype) {
+    size_t count = 0;
+    for (SimAvReply& reply : av_.Answer(adapter, frame, length))
+      count += Queue(adapter, reply.from->config.latencyMs, reply.from->config.loss,
+                     std::move(reply.frame));
+    return count;
+  }
   SimDevice* local = LocalDevice(adapter);
   if (local == nullptr || !local->config.plugged) return 0;
-  const FrameReader reader(frame, length);
   if (!reader.IsManagement() || !reader.Holds(kFirstDataField)) return 0;
   return AnswerManagement(adapter, *local, frame, length);
 }

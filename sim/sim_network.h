@@ -1,7 +1,7 @@
-// A simulated HomePlug 1.0 powerline network: host adapters, the devices cabled to them, and
-// remote devices on the mains. Every management frame sent from a host adapter is answered as real
-// devices answer it; replies become readable once their latency has passed on the platform clock.
-// Deterministic for a given seed.
+// A simulated powerline network: host adapters, the devices cabled to them, and remote devices on
+// the mains, HomePlug 1.0 devices and (in av_network.h) HomePlug AV devices. Every management frame
+// sent from a host adapter is answered as real devices answer it; replies become readable once
+// their latency has passed on the platform clock. Deterministic for a given seed.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "crypto/key_derivation.h"
 #include "protocol/mac_address.h"
+#include "sim/av_network.h"
 #include "sim/sim_config.h"
 
 namespace qs {
@@ -70,6 +71,9 @@ class SimNetwork {
   SimDevice* LocalDevice(int adapter);
   // Adds a remote device (false when there are already kMaxSimRemotes or the MAC is taken).
   bool AddRemote(const SimDeviceConfig& config);
+  // The HomePlug AV devices.
+  SimAvNetwork& Av() { return av_; }
+  const SimAvNetwork& Av() const { return av_; }
   // Unplugs or replugs any device; false when the MAC is unknown.
   bool SetPlugged(const uint8_t mac[6], bool plugged);
 
@@ -93,7 +97,9 @@ class SimNetwork {
     std::vector<uint8_t> bytes;
   };
   size_t Queue(int adapter, const SimDevice& from, std::vector<uint8_t> frame);
-  bool Lost(const SimDevice& from);
+  // A reply of a device with this latency (-1: the network's) and loss.
+  size_t Queue(int adapter, int32_t latencyMs, double loss, std::vector<uint8_t> frame);
+  bool Lost(double deviceLoss);
   std::vector<SimDevice*> Peers(const SimDevice& local);
   size_t AnswerManagement(int adapter, SimDevice& local, const uint8_t* frame, size_t length);
   size_t AnswerPoll(int adapter, SimDevice& local, const uint8_t* frame);
@@ -108,6 +114,7 @@ class SimNetwork {
 
   std::vector<SimAdapterConfig> adapters_;
   std::vector<SimDevice> devices_;
+  SimAvNetwork av_;
   std::vector<Pending> pending_;
   std::vector<SimFrameRecord> received_;
   std::vector<SimFrameRecord> replies_;

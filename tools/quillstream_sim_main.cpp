@@ -1,6 +1,6 @@
 // quillstream-sim: simulated powerline devices answering on a real network interface. The local
-// device of the simulated network sits on the interface; every HomePlug 1.0 management frame that
-// arrives there is answered as the simulated devices answer it.
+// devices of the simulated network (HomePlug 1.0, AV or both) sit on the interface; every HomePlug
+// 1.0 or AV management frame that arrives there is answered as the simulated devices answer it.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <csignal>
@@ -14,6 +14,7 @@
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
 #include "platform/program_version.h"
+#include "protocol/av_frames.h"
 #include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
@@ -26,8 +27,31 @@ void RequestStop(int) {
   stopRequested = 1;
 }
 
+// What a received AV frame asks for, in a few words.
+std::string DescribeAvRequest(const qs::AvHeader& header, const uint8_t* frame, size_t length) {
+  switch (header.mmtype) {
+    case qs::kAvSoftwareVersion | qs::kAvRequest:
+      return "AV version request";
+    case qs::kAvNetworkInfo | qs::kAvRequest:
+      return "AV network information request";
+    case qs::kAvSetKey | qs::kAvRequest: {
+      const std::optional<qs::AvSetKey> key = qs::ReadSetKeyRequest(frame, length);
+      if (key && qs::MacIsSet(key->remote.data()))
+        return "AV set key for " + qs::MacText(key->remote.data());
+      return "AV set key";
+    }
+    default: {
+      char text[32];
+      std::snprintf(text, sizeof text, "AV message 0x%04X", header.mmtype);
+      return text;
+    }
+  }
+}
+
 // What a received management frame asks for, in a few words.
 std::string DescribeRequest(const uint8_t* frame, size_t length) {
+  if (const std::optional<qs::AvHeader> av = qs::ReadAvHeader(frame, length))
+    return DescribeAvRequest(*av, frame, length);
   if (length < 18) return "short frame";
   uint8_t type = frame[15];
   char text[64];
@@ -93,7 +117,7 @@ void SetRemoteCount(qs::SimConfig& config, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Simulated HomePlug 1.0 powerline devices answering on a network interface."};
+  CLI::App app{"Simulated HomePlug 1.0 and AV powerline devices answering on a network interface."};
   app.set_version_flag("--version", "quillstream-sim " QS_VERSION);
   std::string interface;
   int devices = -1;
@@ -133,10 +157,11 @@ int main(int argc, char** argv) {
   if (!password.empty())
     for (qs::SimDeviceConfig& remote : config.remotes) remote.password = password;
 
-  // The first adapter with a local device becomes the interface; the others are left out.
+  // The first adapter with a local device (of either family) becomes the interface; the others
+  // are left out.
   qs::SimAdapterConfig* cabled = nullptr;
   for (qs::SimAdapterConfig& adapter : config.adapters)
-    if (adapter.local && !cabled) cabled = &adapter;
+    if ((adapter.local || adapter.avLocal) && !cabled) cabled = &adapter;
   if (cabled == nullptr) {
     std::fprintf(stderr, "quillstream-sim: the network has no local device\n");
     return 2;
@@ -159,7 +184,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   backend.QueryMac(handle, config.adapters[0].mac.data());
-  backend.InstallFilter(handle, qs::kManagementFrameFilter, 4);
+  backend.InstallFilter(handle, qs::kHomePlugFrameFilter, 5);
   backend.SetPromiscuous(handle, true);
   qs::SimNetwork network(config);
   network.SetLogLimit(0);  // the frames answered are printed with --verbose, never kept
@@ -170,11 +195,15 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  const qs::SimDeviceConfig& local = *config.adapters[0].local;
-  std::fprintf(stderr, "quillstream-sim: local device %s (%s) on %s, %zu remote devices\n",
-               qs::MacText(local.mac.data()).c_str(),
-               local.kind == qs::SimKind::HighSpeed ? "High Speed" : "HomePlug 1.0",
-               interface.c_str(), config.remotes.size());
+  if (const auto& local = config.adapters[0].local)
+    std::fprintf(stderr, "quillstream-sim: local device %s (%s) on %s, %zu remote devices\n",
+                 qs::MacText(local->mac.data()).c_str(),
+                 local->kind == qs::SimKind::HighSpeed ? "High Speed" : "HomePlug 1.0",
+                 interface.c_str(), config.remotes.size());
+  if (const auto& avLocal = config.adapters[0].avLocal)
+    std::fprintf(
+        stderr, "quillstream-sim: local device %s (HomePlug AV) on %s, %zu remote AV devices\n",
+        qs::MacText(avLocal->mac.data()).c_str(), interface.c_str(), config.avRemotes.size());
 
   uint8_t frame[qs::kMaxFrameLength];
   std::vector<uint8_t> reply;

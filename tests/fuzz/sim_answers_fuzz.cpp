@@ -1,8 +1,10 @@
 // The simulated devices answering arbitrary frames, as quillstream-sim does for whatever arrives on
-// its interface. The first byte picks the network (HomePlug 1.0 or High Speed local device); the
-// rest is the frame. Every reply must be a whole Ethernet frame of 60 to 1514 bytes.
+// its interface. The first byte picks the network (HomePlug 1.0 or High Speed local device, each
+// beside an AV local device with AV stations); the rest is the frame. Every reply must be a whole
+// Ethernet frame of 60 to 1514 bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
@@ -16,6 +18,17 @@ qs::SimConfig NetworkOfKind(qs::SimKind kind) {
   for (size_t i = 0; i < config.remotes.size(); i += 2)
     config.remotes[i].kind = qs::SimKind::HighSpeed;
   config.remotes[1].firmware.text1.assign(200, 'x');  // counted strings longer than fit
+  qs::SimAvDeviceConfig av;
+  av.mac = {0x00, 0xB0, 0x52, 0xAA, 0x00, 0x01};
+  av.password = "AVLK-MNPQ-RSTU-VWXY";
+  config.adapters[0].avLocal = av;
+  for (uint8_t i = 2; i < 5; ++i) {
+    av.mac[5] = i;
+    av.password = "AV-STATION-" + std::to_string(i);
+    av.firmware.assign(80, 'v');  // longer than the version field
+    av.links = {{{0x00, 0xB0, 0x52, 0xAA, 0x00, 0x02}, 900, 1}};
+    config.avRemotes.push_back(av);
+  }
   return config;
 }
 

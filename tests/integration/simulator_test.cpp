@@ -692,7 +692,7 @@ TEST(SimConfig, ParsesFormatsAndRejects) {
        "remotes[0].colour: unknown field"},
       {R"({"remotes": [{"mac": "00:11:22:33:44:55"}, {"mac": "00:11:22:33:44:55"}]})",
        "remotes[1].mac: MAC address 00:11:22:33:44:55 is used twice"},
-      {R"({"remotes": [{"mac": "00:11:22:33:44:55", "kind": "av"}]})", "remotes[0].kind"},
+      {R"({"remotes": [{"mac": "00:11:22:33:44:55", "kind": "2.0"}]})", "remotes[0].kind"},
       {R"({"adapters": [{"mac": "00:11:22:33:44:55"}]})", "adapters[0].name"},
       {R"({"loss": 2})", "network.loss"},
   };
