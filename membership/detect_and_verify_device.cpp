@@ -22,8 +22,8 @@ int DetectAndVerifyDevice(NoticeOwner owner, DeviceCredentials& credentials) {
       return verified;
     }
   }
-  Notice().MessageBox(owner, "Device was not detected.\nMake sure it is plugged in and try again.",
-                      "Attention!", NoticeIcon::Warning, NoticeButtons::Ok);
+  Notice().MessageBox(owner, kDeviceNotDetectedText, "Attention!", NoticeIcon::Warning,
+                      NoticeButtons::Ok);
   Notice().ArrowCursor();
   return -1;
 }
