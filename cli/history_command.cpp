@@ -121,19 +121,24 @@ std::string Rate(double rate) {
   std::snprintf(text, sizeof text, "%.2f", rate);
   return text;
 }
-std::string Rate(const std::optional<double>& rate) {
-  return rate ? Rate(*rate) : "";
-}
+
+// A device's points with the TX and RX rates of an AV device (none for a 1.0 device or a gap).
+struct DevicePoints {
+  MacAddress device{};
+  std::vector<HistoryPoint> points;
+  std::vector<HistoryAvPoint> avRates;
+  bool IsAv() const { return !avRates.empty(); }
+  const HistoryAvPoint* AvRatesAt(const HistoryPoint& point) const {
+    if (point.samples == 0) return nullptr;
+    for (const HistoryAvPoint& rates : avRates)
+      if (rates.timeMs == point.timeMs) return &rates;
+    return nullptr;
+  }
+};
 
 // A rate for JSON: to 1/10,000 Mbps, so a bucket's mean does not carry the sum's rounding noise.
 nlohmann::json JsonRate(double rate) {
   return std::round(rate * 1e4) / 1e4;
-}
-
-// A HomePlug AV device's points carry its TX and RX rates.
-bool IsAv(const std::vector<HistoryPoint>& points) {
-  return std::any_of(points.begin(), points.end(),
-                     [](const HistoryPoint& point) { return point.txRate.has_value(); });
 }
 
 // Whether the link history holds anything of the device, at any time and resolution.
@@ -149,14 +154,16 @@ enum class Form { Table, Csv, Json };
 
 // `avColumns`: the CSV lines and the table rows end in the TX and RX columns, empty for a 1.0
 // device. JSON objects carry txRateMbps and rxRateMbps for an AV device only.
-void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryPoint>& points,
-                 bool avColumns) {
-  const std::string mac = MacText(device.data());
-  const std::string name = NameOf(device);
-  const bool av = IsAv(points);
+void PrintPoints(Form form, const DevicePoints& device, bool avColumns) {
+  const std::string mac = MacText(device.device.data());
+  const std::string name = NameOf(device.device);
+  const bool av = device.IsAv();
   if (form == Form::Table) std::printf("%s  %s\n", mac.c_str(), Shown(name).c_str());
-  for (const HistoryPoint& point : points) {
+  for (const HistoryPoint& point : device.points) {
     const bool gap = point.samples == 0;
+    const HistoryAvPoint* rates = device.AvRatesAt(point);
+    const std::string txText = rates != nullptr ? Rate(rates->txRate) : "";
+    const std::string rxText = rates != nullptr ? Rate(rates->rxRate) : "";
     if (form == Form::Json) {
       nlohmann::json object = {
           {"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
@@ -168,8 +175,8 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       object["samples"] = point.samples;
       object["aggregated"] = point.aggregated;
       if (av) {
-        object["txRateMbps"] = point.txRate ? JsonRate(*point.txRate) : nlohmann::json();
-        object["rxRateMbps"] = point.rxRate ? JsonRate(*point.rxRate) : nlohmann::json();
+        object["txRateMbps"] = rates != nullptr ? JsonRate(rates->txRate) : nlohmann::json();
+        object["rxRateMbps"] = rates != nullptr ? JsonRate(rates->rxRate) : nlohmann::json();
       }
       PrintJsonLine(object);
     } else if (form == Form::Csv) {
@@ -180,8 +187,7 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       else
         std::printf("%s,%s,%s,%u,%u,%d", Rate(point.rate).c_str(), Rate(point.low).c_str(),
                     Rate(point.high).c_str(), point.fails, point.drops, point.samples);
-      if (avColumns)
-        std::printf(",%s,%s", Rate(point.txRate).c_str(), Rate(point.rxRate).c_str());
+      if (avColumns) std::printf(",%s,%s", txText.c_str(), rxText.c_str());
       std::printf("\n");
     } else if (gap) {
       std::printf("  %s  absent\n", LocalTime(point.timeMs).c_str());
@@ -189,8 +195,7 @@ void PrintPoints(Form form, const MacAddress& device, const std::vector<HistoryP
       std::printf("  %s  %8s  %8s  %8s  %5u  %5u  %5d", LocalTime(point.timeMs).c_str(),
                   Rate(point.rate).c_str(), Rate(point.low).c_str(), Rate(point.high).c_str(),
                   point.fails, point.drops, point.samples);
-      if (avColumns)
-        std::printf("  %8s  %8s", Rate(point.txRate).c_str(), Rate(point.rxRate).c_str());
+      if (avColumns) std::printf("  %8s  %8s", txText.c_str(), rxText.c_str());
       std::printf("\n");
     }
   }
@@ -228,7 +233,7 @@ void PrintSummary(Form form, const HistorySummary& summary, bool avColumns) {
                 hour ? Rate(summary.worstHourRate).c_str() : "");
     if (avColumns)
       std::printf(",%s,%s", av ? Rate(summary.medianRate).c_str() : "",
-                  Rate(summary.medianRxRate).c_str());
+                  av ? Rate(*summary.medianRxRate).c_str() : "");
     std::printf("\n");
   } else {
     std::printf(
@@ -331,17 +336,19 @@ int RunHistory(const HistoryRequest& request) {
   const std::vector<MacAddress> devices =
       oneDevice ? std::vector<MacAddress>{device}
                 : store.Devices(ResolutionForSpan(until - since), since, until);
-  std::vector<std::vector<HistoryPoint>> points;
+  std::vector<DevicePoints> points;
   for (const MacAddress& each : devices)
-    points.push_back(QueryDeviceHistory(store, each, since, until));
-  const bool avColumns = std::any_of(points.begin(), points.end(), IsAv);
+    points.push_back({each, QueryDeviceHistory(store, each, since, until),
+                      QueryDeviceAvRates(store, each, since, until)});
+  const bool avColumns = std::any_of(points.begin(), points.end(),
+                                     [](const DevicePoints& each) { return each.IsAv(); });
   if (form == Form::Csv)
     std::printf("time,mac,name,rateMbps,lowestMbps,highestMbps,fails,drops,samples%s\n",
                 avColumns ? ",txRateMbps,rxRateMbps" : "");
   if (form == Form::Table)
-    std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s%s\n", "Time", "Mbps", "Low", "High",
-                "Fails", "Drops", "Cycles", avColumns ? "        TX        RX" : "");
-  for (size_t i = 0; i < devices.size(); ++i) PrintPoints(form, devices[i], points[i], avColumns);
+    std::printf("  %-19s  %8s  %8s  %8s  %5s  %5s  %5s%s\n", "Time", "Mbps", "Low", "High", "Fails",
+                "Drops", "Cycles", avColumns ? "        TX        RX" : "");
+  for (const DevicePoints& each : points) PrintPoints(form, each, avColumns);
   return kExitSuccess;
 }
 

@@ -74,7 +74,10 @@ void AvPollTick() {
   AvPollState& av = Av();
   if (!av.polling) return;
   const int count = Engine().adapterCount;
+  // The cycle's requests go out with the 1.0 poll of phase 1, so both families are sampled at
+  // the same moment of the cycle.
   if (!av.cycleOpen) {
+    if (Engine().scanPhase < 1) return;
     av.cycleOpen = true;
     for (int i = 0; i < count; ++i) AskLocalDevice(i);
   }

@@ -1,10 +1,11 @@
-// The HomePlug AV poll beside the HomePlug 1.0 scan cycle. Once a cycle, on every open adapter, a
-// version request to the local-management address finds the AV local device behind it; the
-// network information request to that device lists its stations with their TX and RX rates; a
-// version request to each station not yet known gives its firmware. The requests go out without
-// waiting, each as soon as the answer it needs has arrived, on the scan timer's ticks; the 1.0
-// phases, their frames and their timing stay as they are. At a cycle's end the networks age as the
-// 1.0 devices do. Off at program start; the programs switch it on.
+// The HomePlug AV poll beside the HomePlug 1.0 scan cycle. Once a cycle, in the tick of the 1.0
+// poll of phase 1, on every open adapter, a version request to the local-management address finds
+// the AV local device behind it; the network information request to that device lists its
+// stations with their TX and RX rates; a version request to each station not yet known gives its
+// firmware. The requests go out without waiting, each as soon as the answer it needs has arrived,
+// on the scan timer's ticks; the 1.0 phases, their frames and their timing stay as they are. At a
+// cycle's end the networks age as the 1.0 devices do. Off at program start; the programs switch it
+// on.
 #pragma once
 
 namespace qs {

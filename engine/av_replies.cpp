@@ -73,8 +73,7 @@ void TakeVersion(int position, const AvHeader& header, const uint8_t* frame, siz
 // on the local record) and their stations with the rates the local device measured.
 void TakeNetworkInfo(int position, const AvHeader& header, const uint8_t* frame, size_t length) {
   AvNetwork* network = AvNetworkOf(position);
-  if (network == nullptr || !network->local.present || header.source != network->local.mac)
-    return;
+  if (network == nullptr || !network->local.present || header.source != network->local.mac) return;
   const std::optional<std::vector<AvNetworkInfo>> infos = ReadNetworkInfoConfirm(frame, length);
   if (!infos) return;
   AvLocalDevice& local = network->local;

@@ -26,8 +26,7 @@ HistoryPoint GapAt(int64_t timeMs) {
 }
 
 HistoryPoint PointOf(const HistoryRow& row, bool aggregated) {
-  return {row.timeMs, row.rate,    row.low,    row.high,  row.fails,
-          row.drops,  row.samples, aggregated, row.txRate, row.rxRate};
+  return {row.timeMs, row.rate, row.low, row.high, row.fails, row.drops, row.samples, aggregated};
 }
 
 // Raw samples: a gap where the device was unheard for longer than two and a half scan periods,
@@ -93,6 +92,15 @@ std::vector<HistoryPoint> QueryDeviceHistory(const HistoryStore& store, const Ma
       return BucketPoints(rows, cycles, kHourMs);
   }
   return {};
+}
+
+std::vector<HistoryAvPoint> QueryDeviceAvRates(const HistoryStore& store, const MacAddress& device,
+                                               int64_t sinceMs, int64_t untilMs) {
+  std::vector<HistoryAvPoint> points;
+  for (const HistoryRow& row :
+       store.DeviceRows(ResolutionForSpan(untilMs - sinceMs), device, sinceMs, untilMs))
+    if (row.txRate && row.rxRate) points.push_back({row.timeMs, *row.txRate, *row.rxRate});
+  return points;
 }
 
 }  // namespace qs

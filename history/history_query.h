@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "protocol/mac_address.h"
@@ -32,10 +31,13 @@ struct HistoryPoint {
   int samples = 0;     // cycles behind the point; 0 marks a gap: the device was absent from here
                        // until the next point
   bool aggregated = false;  // a bucket, not a single sample
-  // A HomePlug AV device's TX and RX rate (its `rate` is the TX rate), the bucket's means; none
-  // for a 1.0 device and in a gap.
-  std::optional<double> txRate;
-  std::optional<double> rxRate;
+};
+
+// A HomePlug AV device's TX and RX rate at one of its points (a point's `rate` is its TX rate).
+struct HistoryAvPoint {
+  int64_t timeMs = 0;
+  double txRate = 0;  // Mbps: the sample's, or the bucket's mean
+  double rxRate = 0;
 };
 
 // The points of `device` in [sinceMs, untilMs), oldest first, with a gap point (samples == 0)
@@ -43,5 +45,10 @@ struct HistoryPoint {
 // whole bucket (aggregates).
 std::vector<HistoryPoint> QueryDeviceHistory(const HistoryStore& store, const MacAddress& device,
                                              int64_t sinceMs, int64_t untilMs);
+
+// The TX and RX rates at the points of QueryDeviceHistory that are not gaps, at the same times;
+// empty for a HomePlug 1.0 device.
+std::vector<HistoryAvPoint> QueryDeviceAvRates(const HistoryStore& store, const MacAddress& device,
+                                               int64_t sinceMs, int64_t untilMs);
 
 }  // namespace qs

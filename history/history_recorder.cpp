@@ -48,9 +48,8 @@ HistoryCycle TakeCycle(int64_t timeMs) {
       // The one rate of a device is the rate towards it, as for a 1.0 device.
       sample.rate = sample.lowest = sample.highest = station.txRateMbps;
       sample.misses = station.misses;
-      sample.txRate = station.txRateMbps;
-      sample.rxRate = station.rxRateMbps;
       cycle.devices.push_back(sample);
+      cycle.avRates.push_back({station.mac, station.txRateMbps, station.rxRateMbps});
     }
   }
   return cycle;

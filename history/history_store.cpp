@@ -288,6 +288,12 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
   SqliteStatement fiveMinute(db_, AddToDeviceBucket("five_minute").c_str());
   SqliteStatement hourly(db_, AddToDeviceBucket("hourly").c_str());
   for (const HistorySample& sample : cycle.devices) {
+    std::optional<double> txRate, rxRate;
+    for (const HistoryAvRates& rates : cycle.avRates) {
+      if (rates.device != sample.device) continue;
+      txRate = rates.txRate;
+      rxRate = rates.rxRate;
+    }
     const int64_t device =
         NumberOf(MacText(sample.device.data()), "INSERT OR IGNORE INTO devices (mac) VALUES (?1)",
                  "SELECT id FROM devices WHERE mac = ?1", -1);
@@ -303,8 +309,8 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
     addSample.Bind(8, static_cast<int64_t>(sample.drops));
     addSample.Bind(9, static_cast<int64_t>(sample.misses));
     addSample.Bind(10, static_cast<int64_t>(sample.kind));
-    addSample.Bind(11, sample.txRate);
-    addSample.Bind(12, sample.rxRate);
+    addSample.Bind(11, txRate);
+    addSample.Bind(12, rxRate);
     code = addSample.Step();
     if (!Done(code)) return Fail(code);
     for (auto [statement, length] : {std::pair{&fiveMinute, kFiveMinuteMs}, {&hourly, kHourMs}}) {
@@ -314,8 +320,8 @@ HistoryProblem HistoryStore::Write(const HistoryCycle& cycle) {
       statement->Bind(3, sample.rate);
       statement->Bind(4, static_cast<int64_t>(sample.fails));
       statement->Bind(5, static_cast<int64_t>(sample.drops));
-      statement->Bind(6, sample.txRate);
-      statement->Bind(7, sample.rxRate);
+      statement->Bind(6, txRate);
+      statement->Bind(7, rxRate);
       code = statement->Step();
       if (!Done(code)) return Fail(code);
     }

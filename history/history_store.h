@@ -49,9 +49,13 @@ struct HistorySample {
   uint32_t drops = 0;
   int32_t misses = 0;
   int32_t kind = 0;
-  // A HomePlug AV device's two rates (its `rate` is the TX rate); none for a 1.0 device.
-  std::optional<double> txRate;
-  std::optional<double> rxRate;
+};
+
+// A HomePlug AV device's two rates at the end of a cycle; its sample's `rate` is the TX rate.
+struct HistoryAvRates {
+  MacAddress device{};
+  double txRate = 0;
+  double rxRate = 0;
 };
 
 // One scanned adapter at the end of a cycle.
@@ -63,6 +67,7 @@ struct HistoryCycle {
   uint32_t localFails = 0;
   uint32_t localDrops = 0;
   std::vector<HistorySample> devices;
+  std::vector<HistoryAvRates> avRates;  // of the AV devices among `devices`
 };
 
 enum class HistoryProblem {

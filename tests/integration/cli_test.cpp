@@ -334,8 +334,8 @@ TEST_F(CliTest, CaptureFilesAreHomePlugFramesWithoutKeys) {
   const fs::path decoded = root_ / "decoded.txt";
   const std::string command =
       "tshark -r '" + plain.string() +
-      "' -Y homeplug -T fields -e homeplug.mctrl.ne -e homeplug.mehdr.metype -e homeplug.snk.nek "
-      "> '" +
+      "' -Y 'homeplug || homeplug-av' -T fields -e homeplug.mctrl.ne -e homeplug.mehdr.metype "
+      "-e homeplug.snk.nek > '" +
       decoded.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string text = Slurp(decoded);
@@ -775,14 +775,15 @@ TEST_F(CliTest, ScanJsonIsTypedFieldByField) {
   EXPECT_EQ(page["privateNetwork"], false);
   EXPECT_EQ(page["deviceCount"], 5);
   EXPECT_EQ(page["localDevices"], nlohmann::json::parse(R"([{"adapter": "sim0", "kind": "USB",
-      "mac": "00:50:C2:4A:10:01", "selected": true}])"));
+      "mac": "00:50:C2:4A:10:01", "selected": true, "family": "1.0"}])"));
   ASSERT_EQ(page["devices"].size(), 5u);
   const auto& first = page["devices"][0];
   EXPECT_EQ(Fields(first),
-            (std::vector<std::string>{"drops", "fails", "firmware", "highSpeed", "highestMbps",
-                                      "lowestMbps", "mac", "misses", "name", "passwordState",
-                                      "passwordText", "present", "quality", "qualityText",
-                                      "rateMbps", "sent"}));
+            (std::vector<std::string>{"drops", "fails", "family", "firmware", "highSpeed",
+                                      "highestMbps", "lowestMbps", "mac", "misses", "name",
+                                      "passwordState", "passwordText", "present", "quality",
+                                      "qualityText", "rateMbps", "sent"}));
+  EXPECT_EQ(first["family"], "1.0");
   EXPECT_EQ(first["name"], "Device 1");
   EXPECT_EQ(first["mac"], "00:50:C2:4A:10:02");
   EXPECT_EQ(first["present"], true);

@@ -1,5 +1,6 @@
 // The AV device entries and their own file beside the database: names unique across both kinds of
-// entries, the JSON form read strictly and written atomically, and every way a file can be unusable.
+// entries, the JSON form read strictly and written atomically, and every way a file can be
+// unusable.
 #include "store/av_device_file.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 namespace qs {
 namespace {
 
-constexpr const char* kFile = "Test Utility.av.json";
+constexpr const char* kFile = "Quillstream Utility.av.json";
 
 MacAddress AvMac(uint8_t last) {
   return {0x00, 0xB0, 0x52, 0x00, 0x10, last};
@@ -86,6 +87,7 @@ TEST_F(AvDeviceFileTest, NoFileIsMadeUntilThereIsAnEntry) {
 }
 
 TEST_F(AvDeviceFileTest, OnlyChangesWorthKeepingSaveBetweenCycles) {
+  LoadDatabase();
   AvEntries() = {Entry("Hall", 1, 100)};
   SaveDatabase();
   const std::string before = Slurp(kFile);
@@ -137,9 +139,8 @@ TEST_F(AvDeviceFileTest, DecodingNamesTheFaultAndKeepsWhatCameBefore) {
 TEST_F(AvDeviceFileTest, LongTextsAreCutAndManyEntriesRefused) {
   const std::string name(40, 'n'), password(50, 'p'), network(30, 'w');
   const AvDecodeOutcome cut = DecodeAvDevices(
-      Device(R"({"name": ")" + name + R"(", "mac": "00:B0:52:00:10:01", "password": ")" +
-             password + R"(", "verified": false, "network": ")" + network +
-             R"(", "lastSeen": 0})"));
+      Device(R"({"name": ")" + name + R"(", "mac": "00:B0:52:00:10:01", "password": ")" + password +
+             R"(", "verified": false, "network": ")" + network + R"(", "lastSeen": 0})"));
   ASSERT_EQ(cut.entries.size(), 1u) << cut.fault;
   EXPECT_EQ(cut.entries[0].name, name.substr(0, 31));
   EXPECT_EQ(cut.entries[0].password, password.substr(0, 37));
@@ -165,8 +166,8 @@ TEST_F(AvDeviceFileTest, ADamagedFileIsKeptAsBadAndSavedOverOnlyWhenSomethingCha
   const std::string path = (scratch / kFile).string();
   EXPECT_EQ(notice.messages[0].text, "The AV device file \"" + path +
                                          "\" is damaged: device 2: not a JSON object.\nIt is "
-                                         "kept as \"" + path +
-                                         ".bad\"; 1 devices were read before the fault.");
+                                         "kept as \"" +
+                                         path + ".bad\"; 1 devices were read before the fault.");
   EXPECT_EQ(Slurp(std::string(kFile) + ".bad"), damaged);
   SaveDatabase();
   EXPECT_EQ(Slurp(kFile), damaged);
@@ -204,7 +205,9 @@ TEST_F(AvDeviceFileTest, AFileThatCannotBeUsedIsNeverSavedOver) {
     AvEntries() = {Entry("Hall", 1)};
     SaveDatabase();
     EXPECT_EQ(std::filesystem::is_directory(kFile), folder);
-    if (!folder) EXPECT_EQ(Slurp(kFile), before);
+    if (!folder) {
+      EXPECT_EQ(Slurp(kFile), before);
+    }
     EXPECT_FALSE(std::filesystem::exists(std::string(kFile) + ".bad"));
   }
 }

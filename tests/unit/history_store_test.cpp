@@ -317,29 +317,31 @@ TEST_F(HistoryStoreTest, MigrationTakesAnOlderFileUpInOneTransaction) {
   ASSERT_EQ(store.Record(CycleAt(kStart, {Sample(kA, 10)})), HistoryProblem::None);
   store.Close();
   std::vector<HistoryMigration> steps = HistoryMigrations();
-  ASSERT_EQ(steps.back().toVersion, 1);
+  const int current = steps.back().toVersion;
+  const std::string columns =
+      Sql(kHistoryFileName, "SELECT count(*) FROM pragma_table_info('samples')");
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(kHistoryFileName, &db), SQLITE_OK);
   int error = SQLITE_OK;
-  // A failing step leaves the file at version 1 with nothing of the step before it.
+  // A failing step leaves the file at its version with nothing of the step before it.
   std::vector<HistoryMigration> failing = steps;
-  failing.push_back({2, "ALTER TABLE samples ADD COLUMN snr REAL"});
-  failing.push_back({3, "CREATE TABLE broken ("});
+  failing.push_back({current + 1, "ALTER TABLE samples ADD COLUMN snr REAL"});
+  failing.push_back({current + 2, "CREATE TABLE broken ("});
   EXPECT_EQ(MigrateHistorySchema(db, failing, error), MigrationOutcome::Failed);
   EXPECT_NE(error, SQLITE_OK);
   sqlite3_close(db);
-  EXPECT_EQ(Sql(kHistoryFileName, "PRAGMA user_version"), "1");
-  EXPECT_EQ(Sql(kHistoryFileName, "SELECT count(*) FROM pragma_table_info('samples')"), "10");
+  EXPECT_EQ(Sql(kHistoryFileName, "PRAGMA user_version"), std::to_string(current));
+  EXPECT_EQ(Sql(kHistoryFileName, "SELECT count(*) FROM pragma_table_info('samples')"), columns);
 
   ASSERT_EQ(sqlite3_open(kHistoryFileName, &db), SQLITE_OK);
-  steps.push_back({2, "ALTER TABLE samples ADD COLUMN snr REAL"});
+  steps.push_back({current + 1, "ALTER TABLE samples ADD COLUMN snr REAL"});
   EXPECT_EQ(MigrateHistorySchema(db, steps, error), MigrationOutcome::Done);
   // Run again it has nothing to do; against the earlier list the file is newer.
   EXPECT_EQ(MigrateHistorySchema(db, steps, error), MigrationOutcome::Done);
   EXPECT_EQ(MigrateHistorySchema(db, HistoryMigrations(), error), MigrationOutcome::NewerVersion);
   sqlite3_close(db);
-  EXPECT_EQ(Sql(kHistoryFileName, "PRAGMA user_version"), "2");
+  EXPECT_EQ(Sql(kHistoryFileName, "PRAGMA user_version"), std::to_string(current + 1));
   EXPECT_EQ(Sql(kHistoryFileName, "SELECT rate FROM samples"), "10.0");
 }
 
