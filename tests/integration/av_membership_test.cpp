@@ -97,7 +97,8 @@ class AvMembershipTest : public MembershipFixture {
   }
   // The frames of the HomePlug 1.0 protocol the host sent.
   int HomePlugFrames() const {
-    return static_cast<int>(std::count_if(Wire().begin(), Wire().end(), [](const Bytes& frame) {
+    const std::vector<Bytes> wire = Wire();
+    return static_cast<int>(std::count_if(wire.begin(), wire.end(), [](const Bytes& frame) {
       return frame.size() > 13 && frame[12] == 0x88 && frame[13] == 0x7B;
     }));
   }
