@@ -17,6 +17,7 @@
 #include "engine/model/records.h"
 #include "sim/sim_config.h"
 #include "store/av_device_entries.h"
+#include "store/av_device_file.h"
 #include "store/device_database.h"
 #include "tests/gui/support/dialog_test_base.h"
 
