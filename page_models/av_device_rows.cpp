@@ -1,6 +1,7 @@
 #include "page_models/av_device_rows.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "membership/av_local_key.h"
 #include "membership/local_key.h"
@@ -35,11 +36,10 @@ void WriteRates(DeviceRow& row, const AvStation& station) {
   SetCell(row, DeviceColumn::Quality, AvQualityGrade(station.txRateMbps));
 }
 
+// As for a 1.0 device: an entry without a password shows an empty cell.
 void WriteEntryCells(DeviceRow& row, const AvDeviceEntry& entry) {
   row.cells[0] = entry.name;
-  SetCell(row, DeviceColumn::Password,
-          entry.password.empty() ? std::string(kPasswordNotEntered)
-                                 : PasswordCellText(entry.password.c_str()));
+  SetCell(row, DeviceColumn::Password, PasswordCellText(entry.password.c_str()));
 }
 
 void InsertAvRow(const AvStation& station) {
@@ -119,7 +119,13 @@ void SyncAvDeviceRows() {
 
 std::string AvRateText(double txMbps, double rxMbps) {
   if (txMbps == 0.0 && rxMbps == 0.0) return RateText(0.0);
-  return RateText(txMbps) + "/" + RateText(rxMbps);
+  auto whole = [](double mbps) {
+    if (mbps == 0.0) return RateText(0.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", mbps);
+    return std::string(text);
+  };
+  return whole(txMbps) + "/" + whole(rxMbps);
 }
 
 std::string AvQualityGrade(double txMbps) {

@@ -1,7 +1,8 @@
 // The HomePlug AV devices in the Main page's list: a row for every present station of the AV
 // network behind the selected adapter, beside the HomePlug 1.0 rows and with the same columns:
-// the name of its AV entry, its MAC text, both PHY rates in the rate cell (TX first), a quality
-// grade from the TX rate on the AV scale, and its password cell.
+// the name of its AV entry, its MAC text, both PHY rates in the rate cell (TX first; the list
+// sorts them by their numbers, device_sort.h), a quality grade from the TX rate on the AV scale,
+// and its password cell.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,8 @@ void RefreshAvDeviceRow(const uint8_t* mac);
 // one (SyncDeviceList sorts them). Does nothing without a list.
 void SyncAvDeviceRows();
 
-// "TX/RX", each as RateText writes it; "?" when neither rate is known.
+// "TX/RX" in whole Mbps, as AV devices measure their PHY rates ("480/420"); "?" for a rate not
+// known, and alone when neither is.
 std::string AvRateText(double txMbps, double rxMbps);
 // The quality grade of an AV device, from its TX rate on the AV scale.
 std::string AvQualityGrade(double txMbps);

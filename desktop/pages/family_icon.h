@@ -15,8 +15,8 @@ QIcon WithAvMark(const QIcon& base, int side);
 // "HomePlug 1.0 device", "HomePlug 1.0 High Speed device" or "HomePlug AV device" for a row image.
 QString FamilyDescription(int image);
 
-// The rate cell of an AV device ("TX/RX") in words: "TX 150.00 Mbps, RX 98.50 Mbps"; empty for a
-// cell of another form.
+// The rate cell of an AV device ("TX/RX") in words: "TX 480 Mbps, RX 420 Mbps"; empty for a cell
+// of another form.
 QString AvRateDescription(const std::string& cell);
 
 }  // namespace qs

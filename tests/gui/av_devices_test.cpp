@@ -92,10 +92,10 @@ class AvDevicesTest : public qs::test::DialogTestBase {
   void avDevicesAreListedWithTheirFamilyAndBothRates() {
     // The same five columns: the family is in the icon, not in a column of its own.
     QCOMPARE(Model()->columnCount(), 5);
-    QCOMPARE(Cell(kLoungeText, "Rate (Mbps)").toString(), QString("480.00/420.00"));
+    QCOMPARE(Cell(kLoungeText, "Rate (Mbps)").toString(), QString("480/420"));
     QCOMPARE(Cell(kLoungeText, "Rate (Mbps)", Qt::ToolTipRole).toString(),
-             QString("TX 480.00 Mbps, RX 420.00 Mbps"));
-    QCOMPARE(Cell(kLoungeText, "Password").toString(), QString("- not entered -"));
+             QString("TX 480 Mbps, RX 420 Mbps"));
+    QCOMPARE(Cell(kLoungeText, "Password").toString(), QString());  // an entry, no password yet
     QCOMPARE(Cell(kLoungeText, "Device Name", Qt::AccessibleDescriptionRole).toString(),
              QString("HomePlug AV device"));
     QCOMPARE(

@@ -74,7 +74,7 @@ TEST_F(AvMembershipCliTest, TheReportListsTheAvDevices) {
                             "   Firmware: MAC-7420-1.5.0.26-02-20230511-CS"),
             std::string::npos)
       << report.out;
-  const size_t row = report.out.find(std::string(kLounge) + "\t- not entered -\t480.00/420.00");
+  const size_t row = report.out.find(std::string(kLounge) + "\t- not entered -\t480/420");
   ASSERT_NE(row, std::string::npos) << report.out;
   EXPECT_NE(report.out.find("\tAV MAC-", row), std::string::npos);
 }
