@@ -37,8 +37,7 @@ bool SameProgram(const FilterInstruction* program, size_t count, const FilterIns
 // The ethertype the helper is to filter for: the one a filter of kManagementFrameFilter's shape
 // passes, or 0 for kHomePlugFrameFilter (both HomePlug ethertypes); nullopt for any other program.
 std::optional<uint16_t> FilteredEthertype(const FilterInstruction* program, size_t count) {
-  if (SameProgram(program, count, kHomePlugFrameFilter, std::size(kHomePlugFrameFilter)))
-    return 0;
+  if (SameProgram(program, count, kHomePlugFrameFilter, std::size(kHomePlugFrameFilter))) return 0;
   const FilterInstruction* shape = kManagementFrameFilter;
   if (program == nullptr || count != 4) return std::nullopt;
   for (size_t i : {0, 2, 3})

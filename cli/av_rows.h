@@ -18,8 +18,8 @@ struct AvLocalRow {
 struct AvDeviceRow {
   int position;
   const AvStation* station;
-  std::string name;             // stored text: the entry's name, else the vendor's "… Device N"
-  const AvDeviceEntry* entry;   // nullptr while it has none (the AV entries are full)
+  std::string name;            // stored text: the entry's name, else the vendor's "… Device N"
+  const AvDeviceEntry* entry;  // nullptr while it has none (the AV entries are full)
 };
 
 // The open adapters whose AV local device is present, in adapter order.

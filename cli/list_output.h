@@ -11,7 +11,7 @@
 namespace qs {
 struct AvStation;
 struct DeviceRow;
-}
+}  // namespace qs
 
 namespace qs::cli {
 

@@ -4,8 +4,9 @@
 // stations with their TX and RX rates; a version request to each station not yet known gives its
 // firmware. The requests go out without waiting, each as soon as the answer it needs has arrived,
 // on the scan timer's ticks; the 1.0 phases, their frames and their timing stay as they are. At a
-// cycle's end the networks age as the 1.0 devices do. Off at program start; the programs switch it
-// on.
+// cycle's end the networks age as the 1.0 devices do. An AV local device alone keeps the engine
+// running (RestartEngine counts it as found) at the pace of a 1.0 network. Off at program start;
+// the programs switch it on.
 #pragma once
 
 namespace qs {

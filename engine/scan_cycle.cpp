@@ -10,6 +10,7 @@
 #include "engine/detection.h"
 #include "engine/engine_hooks.h"
 #include "engine/frames.h"
+#include "engine/model/av_stations.h"
 #include "engine/model/device_model.h"
 #include "engine/replies.h"
 #include "platform/timer.h"
@@ -37,7 +38,12 @@ void Refresh(int phase) {
 void RunPhase() {
   EngineState& engine = Engine();
   LocalAdapter& adapter = SelectedAdapter();
-  if (!adapter.localPresent) return;
+  if (!adapter.localPresent) {
+    // Without a 1.0 local device each phase waits its ticks out. Beside an AV local device the
+    // phases that send pass at once, so the AV poll keeps the pace a 1.0 network has.
+    if (AnyAvLocalDevicePresent() && engine.scanPhase >= 1 && engine.scanPhase < 6) LeavePhase();
+    return;
+  }
   switch (engine.scanPhase) {
     case 1:
       if (!engine.highSpeed)

@@ -170,16 +170,16 @@ void LoadAvDevices() {
   std::vector<uint8_t> bytes;
   bool closeFailed = false;
   std::string reason;
-  const ReadOutcome read = ReadDatabaseFile(name, kAvDeviceFileLimit + 1, bytes, closeFailed,
-                                            reason);
+  const ReadOutcome read =
+      ReadDatabaseFile(name, kAvDeviceFileLimit + 1, bytes, closeFailed, reason);
   if (read == ReadOutcome::Missing) return;
   if (read == ReadOutcome::Unreadable) return RefuseSaves("cannot be read: " + reason);
   AvDecodeOutcome outcome;
   if (bytes.size() > kAvDeviceFileLimit)
     outcome.fault = "it is larger than " + std::to_string(kAvDeviceFileLimit) + " bytes";
   else
-    outcome = DecodeAvDevices(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                               bytes.size()));
+    outcome = DecodeAvDevices(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (outcome.newerSchema != 0)
     return RefuseSaves("was written by a newer version of the program (schema " +
                        std::to_string(outcome.newerSchema) + ")");
@@ -190,9 +190,9 @@ void LoadAvDevices() {
   if (outcome.fault.empty()) return;
   KeepBadCopy(name);
   const std::string path = AbsolutePath(name);
-  Tell("The AV device file \"" + path + "\" is damaged: " + outcome.fault +
-           ".\nIt is kept as \"" + path + ".bad\"; " +
-           std::to_string(outcome.entries.size()) + " devices were read before the fault.",
+  Tell("The AV device file \"" + path + "\" is damaged: " + outcome.fault + ".\nIt is kept as \"" +
+           path + ".bad\"; " + std::to_string(outcome.entries.size()) +
+           " devices were read before the fault.",
        NoticeIcon::Warning);
 }
 

@@ -14,7 +14,6 @@
 #include "adapter/pcap_link.h"
 #include "platform/clock.h"
 #include "platform/program_version.h"
-#include "protocol/av_frames.h"
 #include "protocol/mac_text.h"
 #include "sim/sim_config.h"
 #include "sim/sim_network.h"
@@ -50,8 +49,6 @@ std::string DescribeAvRequest(const qs::AvHeader& header, const uint8_t* frame, 
 
 // What a received management frame asks for, in a few words.
 std::string DescribeRequest(const uint8_t* frame, size_t length) {
-  if (const std::optional<qs::AvHeader> av = qs::ReadAvHeader(frame, length))
-    return DescribeAvRequest(*av, frame, length);
   if (length < 18) return "short frame";
   uint8_t type = frame[15];
   char text[64];
@@ -80,6 +77,13 @@ std::string DescribeRequest(const uint8_t* frame, size_t length) {
       std::snprintf(text, sizeof text, "entry type %u", type);
       return text;
   }
+}
+
+// What a received HomePlug 1.0 or AV frame asks for.
+std::string DescribeFrame(const uint8_t* frame, size_t length) {
+  if (const std::optional<qs::AvHeader> av = qs::ReadAvHeader(frame, length))
+    return DescribeAvRequest(*av, frame, length);
+  return DescribeRequest(frame, length);
 }
 
 std::string TimeText() {
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
       size_t replies = network.Transmit(0, frame, length);
       if (verbose && replies > 0)
         std::printf("%s %s from %s to %s: %zu %s\n", TimeText().c_str(),
-                    DescribeRequest(frame, length).c_str(), qs::MacText(frame + 6).c_str(),
+                    DescribeFrame(frame, length).c_str(), qs::MacText(frame + 6).c_str(),
                     qs::MacText(frame).c_str(), replies, replies == 1 ? "reply" : "replies");
     }
     bool unfiltered = false;

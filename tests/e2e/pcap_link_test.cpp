@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, PcapLinkTest, ::testing::Values(false, true),
                            return param.param ? "ThroughHelper" : "InProcess";
                          });
 
-TEST_P(PcapLinkTest, OnlyManagementFramesAreDelivered) {
+TEST_P(PcapLinkTest, OnlyHomePlugFramesAreDelivered) {
   RawSocket far(veth_->far());
   ASSERT_TRUE(far.ok());
   OpenNear();
@@ -158,23 +158,24 @@ TEST_P(PcapLinkTest, OnlyManagementFramesAreDelivered) {
   EXPECT_STREQ(Engine().adapters[0].name, veth_->near().c_str());
   EXPECT_EQ(0, std::memcmp(Engine().adapters[0].mac, nearMac.data(), 6));
 
-  // HomePlug AV and IPv4 frames around two HomePlug 1.0 ones; the first addressed elsewhere, which
-  // only a promiscuous adapter receives.
+  // A HomePlug AV frame, a HomePlug 1.0 one addressed elsewhere (which only a promiscuous adapter
+  // receives), an IPv4 frame and a HomePlug 1.0 one of the largest size.
   const std::array<uint8_t, 6> elsewhere = {0x02, 0x99, 0x99, 0x99, 0x99, 0x99};
   ASSERT_TRUE(far.Send(EthernetFrame(nearMac, 0x88E1, 1)));
   ASSERT_TRUE(far.Send(EthernetFrame(elsewhere, kManagementType, 2)));
   ASSERT_TRUE(far.Send(EthernetFrame(nearMac, 0x0800, 3)));
   ASSERT_TRUE(far.Send(EthernetFrame(nearMac, kManagementType, 4, 1514)));
 
+  EXPECT_EQ(NextFrame(), EthernetFrame(nearMac, 0x88E1, 1));
   std::vector<uint8_t> first = NextFrame();
   ASSERT_EQ(first.size(), 60u);
   EXPECT_EQ(first, EthernetFrame(elsewhere, kManagementType, 2));
   std::vector<uint8_t> second = NextFrame();
   ASSERT_EQ(second.size(), 1514u);
   EXPECT_EQ(second[14], 4);
-  EXPECT_EQ(TakeReceivedFrame(0), nullptr);  // the other two were filtered out
-  EXPECT_EQ(AdapterTraffic(0).readCount, 2u);
-  EXPECT_EQ(AdapterTraffic(0).readBytes, 60u + 1514u);
+  EXPECT_EQ(TakeReceivedFrame(0), nullptr);  // the IPv4 frame was filtered out
+  EXPECT_EQ(AdapterTraffic(0).readCount, 3u);
+  EXPECT_EQ(AdapterTraffic(0).readBytes, 60u + 60u + 1514u);
 }
 
 TEST_P(PcapLinkTest, SendsGoOutPaddedAndOutgoingFramesAreNotReceived) {

@@ -41,7 +41,8 @@ constexpr int kPeriod = 30;
 // A cycle with the default period, from one end to the next: 30 ticks pausing, 4 more phase ticks
 // and 30 collecting (the first cycle ends at tick 35).
 constexpr int kCycleTicks = 64;
-constexpr int kPhaseOneTick = 65;
+constexpr int kFirstEndTick = 35;
+constexpr int kPhaseOneTick = kFirstEndTick + 30;
 
 SimAvDeviceConfig AvDevice(const std::string& mac, uint16_t tx, uint16_t rx) {
   SimAvDeviceConfig device;
@@ -267,7 +268,11 @@ TEST_F(AvPollTest, AnAvLocalDeviceAloneKeepsTheEngineRunning) {
   ASSERT_TRUE(Start(true));
   EXPECT_TRUE(Network().local.present);
   EXPECT_EQ(SelectedAdapter().localPresent, 0);
+  // At the pace of a 1.0 network: the first cycle ends at tick 35, the next 64 ticks later.
   Cycles(1);
+  EXPECT_EQ(recorder->tick, kFirstEndTick);
+  Cycles(1);
+  EXPECT_EQ(recorder->tick, kFirstEndTick + kCycleTicks);
   EXPECT_EQ(Network().stations.size(), 3u);
   EXPECT_TRUE(Station(2)->present);
 

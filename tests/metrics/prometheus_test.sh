@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The README's Prometheus examples against a real Prometheus server on loopback: the monitor on the
-# simulated network serves its metrics, the server scrapes them every second with the README's
+# example simulated network (HomePlug 1.0 and AV devices) serves its metrics, the server scrapes them every second with the README's
 # alert rule loaded, and every README query gives a result. The alert rule's firing is checked in
 # Prometheus's own virtual time (promtool test rules).
 #   prometheus_test.sh QUILLSTREAM_CLI README
@@ -60,7 +60,8 @@ YML
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 metrics_port=$(free_port)
-"$cli" --simulate --data-dir "$work/data" monitor --metrics "127.0.0.1:$metrics_port" \
+example="$(dirname "$readme")/sim/example_network.json"
+"$cli" --simulate="$example" --data-dir "$work/data" monitor --metrics "127.0.0.1:$metrics_port" \
   > /dev/null 2> "$work/monitor.err" &
 pids+=($!)
 

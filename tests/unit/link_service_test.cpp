@@ -251,6 +251,22 @@ TEST_F(LinkServiceTest, DeliversOnlyTheFilteredTypeAndAReceiveFailureOnce) {
   EXPECT_TRUE(service->ReceivingHandles().empty());
 }
 
+TEST_F(LinkServiceTest, AFilterOfZeroPassesBothHomePlugTypesAgain) {
+  const int handle = OpenEth0();
+  LinkMessage filter = Request(LinkMessageType::Filter, handle);
+  filter.ethertype = kMgmtEthertype;
+  ASSERT_EQ(Ask(filter).type, LinkMessageType::Done);
+  filter.ethertype = 0;
+  ASSERT_EQ(Ask(filter).type, LinkMessageType::Done);
+  for (uint16_t type : {uint16_t{0x0800}, kMgmtEthertype, kAvEthertype})
+    backend.Queue("eth0", Frame(type));
+  replies.clear();
+  ASSERT_TRUE(service->DeliverFrames(handle, 10));
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(FrameEthertype(replies[0].frame.data(), replies[0].frame.size()), kMgmtEthertype);
+  EXPECT_EQ(FrameEthertype(replies[1].frame.data(), replies[1].frame.size()), kAvEthertype);
+}
+
 TEST(FramePolicyTest, TheFiltersPassTheirTypesOnly) {
   // Runs the classic BPF program over a frame, as the kernel would.
   auto passes = [](const std::vector<FilterInstruction>& program, uint16_t type) {
@@ -264,8 +280,11 @@ TEST(FramePolicyTest, TheFiltersPassTheirTypesOnly) {
     }
     return false;
   };
+  const std::vector<FilterInstruction> opened(std::begin(kHomePlugFrameFilter),
+                                              std::end(kHomePlugFrameFilter));
   for (uint16_t type : {kMgmtEthertype, kAvEthertype, uint16_t{0x0800}}) {
     EXPECT_EQ(passes(HomePlugFilter(0), type), IsHomePlugEthertype(type)) << type;
+    EXPECT_EQ(passes(opened, type), IsHomePlugEthertype(type)) << type;
     EXPECT_EQ(passes(HomePlugFilter(kMgmtEthertype), type), type == kMgmtEthertype) << type;
   }
   const std::vector<FilterInstruction> management = HomePlugFilter(kMgmtEthertype);
