@@ -1,5 +1,6 @@
-// add NAME: the Add Device to Network dialog. The device password is read from standard input or
-// typed without echo. It says which device was found: a new one, or one that was added or
+// add NAME: the Add Device to Network dialog, which finds a HomePlug 1.0 device or, when none takes
+// the password, an AV device. The device password is read from standard input or typed without
+// echo. It says which device was found: a new one, or one that was added or
 // verified before (which then carries NAME); with --json as one object.
 #include <cstdio>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/user_notice.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs::cli {
@@ -45,13 +47,14 @@ int RunAdd(const std::string& typedName) {
                         NoticeIcon::Warning, NoticeButtons::Ok);
     return kExitUsage;
   }
-  const std::string typed = password.substr(0, kPasswordEditLimit);
+  // The password may be a HomePlug AV device's, which may be longer.
+  const std::string typed = password.substr(0, kAvPasswordEditLimit);
   if (typed == kAddPasswordPlaceholder) {
     Notice().MessageBox(&kAddDialog, "Please enter a Password.", "Attention!", NoticeIcon::Warning,
                         NoticeButtons::Ok);
     return kExitUsage;
   }
-  if (!CheckDevicePassword(typed)) return kExitUsage;
+  if (!CheckAvDevicePassword(typed)) return kExitUsage;
   MainPageSession session;
   // A device found by its password moves onto the user's network before it is recorded, so a
   // full database refuses the add before anything is sent.
@@ -72,11 +75,17 @@ int RunAdd(const std::string& typedName) {
     const DeviceEntry& entry = Database().entries[i];
     if (entry.verified != 0) known[MacText(entry.mac)] = FieldText(entry.name);
   }
+  for (const AvDeviceEntry& entry : AvEntries())
+    if (entry.verified) known[MacText(entry.mac.data())] = entry.name;
 
   const bool found = AddCheckedDevice(&kAddDialog, state) != 0;
   const std::string stored = name.substr(0, kStoredNameMax);
+  // The device found is a HomePlug 1.0 or an AV one.
   const int position = found ? FindEntryByName(stored.c_str()) : 0;
-  const std::string mac = position > 0 ? MacText(Database().entries[position - 1].mac) : "";
+  const AvDeviceEntry* avEntry = found && position == 0 ? FindAvEntryByName(stored) : nullptr;
+  const std::string mac = position > 0         ? MacText(Database().entries[position - 1].mac)
+                          : avEntry != nullptr ? MacText(avEntry->mac.data())
+                                               : "";
   const auto before = known.find(mac);
   const bool alreadyKnown = before != known.end();
   if (Options().json) {

@@ -104,7 +104,8 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
   std::vector<std::string> lines{"Local Device(s) on your computer:"};
   std::vector<std::vector<std::string>> local;
   for (const LocalDeviceRow& row : LocalDeviceList())
-    local.push_back({"  " + row.kindText, row.macText});
+    if (row.family == DeviceFamily::HomePlug10)  // the AV ones follow
+      local.push_back({"  " + row.kindText, row.macText});
   for (const AvLocalRow& row : AvLocalRows())
     local.push_back({std::string("  ") + kAvKindText, MacText(row.network->local.mac.data())});
   AppendTable(local, lines);
@@ -157,12 +158,14 @@ nlohmann::json MainPageJson() {
   using nlohmann::json;
   const EngineState& engine = Engine();
   json local = json::array();
-  for (const LocalDeviceRow& row : LocalDeviceList())
+  for (const LocalDeviceRow& row : LocalDeviceList()) {
+    if (row.family != DeviceFamily::HomePlug10) continue;  // listed below
     local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
                      {"kind", KindName(row.kindText)},
                      {"mac", row.macText},
                      {"selected", row.position == engine.selectedAdapter},
                      {"family", FamilyCode(DeviceFamily::HomePlug10)}});
+  }
   // The AV local devices are never the selected one: selection picks the 1.0 network listed.
   for (const AvLocalRow& row : AvLocalRows())
     local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},

@@ -16,11 +16,13 @@
 #include "cli/terminal_input.h"
 #include "cli/typed_text.h"
 #include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
 #include "membership/network_name.h"
 #include "page_models/name_checks.h"
 #include "page_models/privacy_actions.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs::cli {
@@ -34,11 +36,13 @@ struct Attempt {
   std::string mac;
   std::string network;  // as stored before
   bool local;
-  bool passwordEntered;
+  bool passwordEntered;  // for an AV device: verified, as only then its key is sent
+  bool av = false;
 };
 
-// Which entries took the network: each entry's network field is cleared before the operation,
-// which writes the name into the entries it moved; the others get their field back.
+// Which entries (HomePlug 1.0, then AV) took the network: each entry's network field is cleared
+// before the operation, which writes the name into the entries it moved; the others get their
+// field back.
 std::vector<Attempt> ClearNetworks() {
   std::vector<Attempt> attempts;
   DeviceDatabase& db = Database();
@@ -49,6 +53,13 @@ std::vector<Attempt> ClearNetworks() {
                         MacEqual(entry.mac, SelectedTable().localMac),
                         !FieldText(entry.password).empty()});
     SetFieldText(entry.network, "");
+  }
+  const AvNetwork* avNetwork = SelectedAvNetwork();
+  for (AvDeviceEntry& entry : AvEntries()) {
+    attempts.push_back({entry.name, MacText(entry.mac.data()), entry.network,
+                        avNetwork != nullptr && avNetwork->local.mac == entry.mac, entry.verified,
+                        true});
+    entry.network.clear();
   }
   return attempts;
 }
@@ -61,10 +72,17 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
   for (Attempt& attempt : attempts) {
     uint8_t mac[6];
     ParseMacText(attempt.mac, mac);
-    const int position = FindEntryByMac(mac);
-    DeviceEntry* entry = position > 0 ? &Database().entries[position - 1] : nullptr;
-    const bool moved = entry != nullptr && FieldText(entry->network) == network;
-    if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
+    bool moved = false;
+    if (attempt.av) {
+      AvDeviceEntry* entry = FindAvEntry(mac);
+      moved = entry != nullptr && entry->network == network;
+      if (entry != nullptr && !moved) entry->network = attempt.network;
+    } else {
+      const int position = FindEntryByMac(mac);
+      DeviceEntry* entry = position > 0 ? &Database().entries[position - 1] : nullptr;
+      moved = entry != nullptr && FieldText(entry->network) == network;
+      if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
+    }
     if (!attempt.local && !moved) all = false;
     // A device joins only with its device password, which "verify" or "add" enters.
     if (Options().json) {

@@ -1,8 +1,9 @@
-// verify MAC: the Set Device Password dialog on that device. The device password is read from
-// standard input or typed without echo.
+// verify MAC: the Set Device Password dialog on that device, HomePlug 1.0 or AV. The device
+// password is read from standard input or typed without echo.
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
@@ -13,10 +14,13 @@
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "cli/typed_text.h"
+#include "membership/av_password_path.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/device_rows.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs::cli {
@@ -34,18 +38,24 @@ int RunVerify(const std::string& macText) {
     return kExitUsage;
   }
   const std::string password = SecretFromTyped(typed);
-  if (!CheckDevicePassword(password.substr(0, kPasswordEditLimit))) return kExitUsage;
+  // The rule of either family before anything starts; the device's own rule follows once it is
+  // known (a HomePlug AV device's password may be longer).
+  if (!CheckAvDevicePassword(password.substr(0, kAvPasswordEditLimit))) return kExitUsage;
   MainPageSession session;
   const int code = session.Open();
   if (code >= 0) return code;
 
-  const int row = FindDeviceRow(mac);
-  if (row < 0) {
+  const bool av = FindDeviceRow(mac) < 0 && FindAvDeviceRow(mac) >= 0;
+  if (!av && FindDeviceRow(mac) < 0) {
     std::fprintf(stderr, "quillstream-cli: %s is not in the device list: it did not answer.\n",
                  MacText(mac).c_str());
     return kExitFailed;
   }
-  if (FindEntryByMac(mac) == 0) {
+  if (av && FindAvEntry(mac) == nullptr) {
+    std::fprintf(stderr, "quillstream-cli: %s\n", kAvEntriesFullText);
+    return kExitFailed;
+  }
+  if (!av && FindEntryByMac(mac) == 0) {
     // Listed without an entry: the database is full, so the outcome could not be recorded.
     std::fprintf(stderr,
                  "quillstream-cli: %s has no entry in the database, which is full; delete a "
@@ -53,25 +63,30 @@ int RunVerify(const std::string& macText) {
                  MacText(mac).c_str());
     return kExitFailed;
   }
-  SelectDeviceRow(row);
+  SelectListedDevice(mac);
   PasswordDialogState state;
   if (!OpenSetDevicePassword(&kPasswordDialog, state)) {
     return kExitFailed;
   }
-  ConfirmSetDevicePassword(&kPasswordDialog, state, password);
+  // A HomePlug 1.0 device refuses a password longer than its own form.
+  if (!ConfirmSetDevicePassword(&kPasswordDialog, state, password)) {
+    CancelSetDevicePassword(state);
+    return kExitUsage;
+  }
   const char* outcome = state.result > 0    ? "verified"
                         : state.result == 0 ? "wrong password"
                                             : "not detected";
-  const int shown = FindDeviceRow(mac);
+  const int shown = av ? FindAvDeviceRow(mac) : FindDeviceRow(mac);
+  const std::vector<DeviceRow>& rows = av ? DeviceList().avRows : DeviceList().rows;
   const std::string cell =
-      shown >= 0 ? DeviceList().rows[shown].cells[SubItemOf(DeviceColumn::Password)] : "";
+      shown >= 0 ? rows[static_cast<size_t>(shown)].cells[SubItemOf(DeviceColumn::Password)] : "";
   if (Options().json)
     PrintJsonLine({{"mac", MacText(mac)},
                    {"outcome", state.result > 0    ? "verified"
                                : state.result == 0 ? "wrongPassword"
                                                    : "notDetected"},
                    {"verified", state.result > 0},
-                   {"passwordState", PasswordState(mac)},
+                   {"passwordState", av ? AvPasswordState(mac) : PasswordState(mac)},
                    {"passwordText", cell}});
   else
     std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());

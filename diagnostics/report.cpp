@@ -11,10 +11,12 @@
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "membership/network_name.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/password_cell.h"
 #include "platform/program_version.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 
@@ -35,6 +37,11 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
   if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
   return text;
+}
+
+// The firmware of an AV device as the report shows it: its version text, "?" until it answered.
+std::string FirmwareText(const std::string& version) {
+  return version.empty() ? std::string("?") : version;
 }
 
 void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
@@ -74,7 +81,12 @@ void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
                              static_cast<long>(stats.drops), static_cast<long>(stats.fails),
                              stats.highest, stats.lowest));
       }
-    } else {
+    }
+    const AvNetwork* av = AvNetworkOf(i);
+    if (av != nullptr && av->local.present) {
+      AddReportLine(sink, "   HomePlug AV Device MAC = " + MacText(av->local.mac.data()));
+      AddReportLine(sink, Format("   Firmware: %s", FirmwareText(av->local.firmware).c_str()));
+    } else if (!table.localPresent) {
       AddReportLine(sink, "   No HomePlug Device Connected");
     }
     AddReportLine(sink, "");
@@ -93,6 +105,35 @@ void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
   for (const DriverFact& driver : facts.drivers)
     AddReportLine(
         sink, Format("Driver: %-14s %s", driver.interfaceName.c_str(), driver.versionText.c_str()));
+}
+
+// The AV devices of the listed AV network that have an AV entry, after the HomePlug 1.0 ones and
+// in the same columns: the rate cell holds TX/RX, the firmware cell "AV" and the version text.
+// Of the statistics an AV device has only its misses.
+void WriteAvDevices(ReportSink& sink, const BrandingProfile& profile) {
+  const AvNetwork* network = ListedAvNetwork();
+  if (network == nullptr) return;
+  for (const AvStation& station : network->stations) {
+    const AvDeviceEntry* entry = FindAvEntry(station.mac.data());
+    if (entry == nullptr) continue;
+    sink.column = 0;
+    AddReportLine(sink, entry->name);
+    sink.column = 1;
+    AddReportCell(sink, MacText(station.mac.data()));
+    AddReportCell(sink, entry->password.empty() ? kPasswordNotEntered
+                                                : PasswordCellText(entry->password.c_str()));
+    AddReportCell(sink, AvRateText(station.txRateMbps, station.rxRateMbps));
+    AddReportCell(sink, MaskedNetworkText(entry->network));
+    if (sink.stream) AddReportLine(sink, "");
+    AddReportCell(sink, LastSeenText(entry->lastSeen, profile.twelveHourClock != 0));
+    AddReportCell(sink, "AV " + FirmwareText(station.firmware));
+    if (profile.diagnosticsLevel > 1) {
+      AddReportCell(sink, "-");
+      AddReportCell(sink, Format("%ld", static_cast<long>(station.misses)));
+      for (int i = 0; i < 4; ++i) AddReportCell(sink, "-");
+    }
+    if (sink.stream) AddReportLine(sink, "");
+  }
 }
 
 void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
@@ -141,6 +182,7 @@ void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
     }
     if (sink.stream) AddReportLine(sink, "");
   }
+  WriteAvDevices(sink, profile);
 }
 
 }  // namespace

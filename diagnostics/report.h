@@ -1,6 +1,7 @@
 // The diagnostics report: the host computer, the capture library and adapter drivers, every host
-// adapter with its local device, and the selected network's remote devices, written line by line
-// to a report file or into the Diagnostics page's two lists.
+// adapter with its local devices (HomePlug 1.0 and AV), and the selected network's remote devices
+// (the AV ones after the 1.0 ones, with "AV" and their firmware in the firmware column and TX/RX
+// as their rate), written line by line to a report file or into the Diagnostics page's two lists.
 #pragma once
 
 #include <cstdint>

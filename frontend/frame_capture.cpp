@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/safe_file.h"
+#include "protocol/av_frames.h"
 #include "protocol/frame_io.h"
 
 namespace qs {
@@ -17,6 +18,12 @@ constexpr size_t kSnapLength = 65535;
 }  // namespace
 
 void RedactKeys(uint8_t* frame, size_t length) {
+  if (const auto av = ReadAvVendorHeader(frame, length, kAvSetKey | kAvRequest)) {
+    FrameWriter writer(frame, length);
+    writer.Fill(Within(av->payloadOffset, kAvSetKeyNmk), kCaptureKeyFiller);
+    writer.Fill(Within(av->payloadOffset, kAvSetKeyDak), kCaptureKeyFiller);
+    return;
+  }
   const FrameReader reader(frame, length);
   if (!reader.IsManagement()) return;
   FrameWriter writer(frame, length);

@@ -21,8 +21,9 @@ constexpr uint8_t kCaptureKeyFiller = 0xAA;
 
 // Overwrites the keys a management frame carries: the key of a key installation (entry type 4,
 // data bytes 1 to 8), the device key and the embedded network key of a re-key frame (type 20),
-// and the two key fields of a parameter block reply (type 25, block bytes 6 to 13 and 15 to 22).
-// Never touches a byte beyond `length`.
+// and the two key fields of a parameter block reply (type 25, block bytes 6 to 13 and 15 to 22);
+// and the NMK and DAK of a HomePlug AV set-key request (VS_SET_KEY). Never touches a byte beyond
+// `length`.
 void RedactKeys(uint8_t* frame, size_t length);
 
 class CaptureBackend : public AdapterBackend {

@@ -7,26 +7,32 @@
 #include <cstdint>
 #include <string>
 
+#include "membership/av_device_key.h"
 #include "membership/device_key.h"
 #include "platform/user_notice.h"
 
 namespace qs {
 
+inline constexpr char kDeviceNotDetectedText[] =
+    "Device was not detected.\nMake sure it is plugged in and try again.";
 inline constexpr char kNoDeviceAddedText[] =
     "No Devices could be added to your network.\nOnly the local device is on it now.";
 
-// Puts the local device alone on the network of `networkName`. Non-zero on success.
+// Puts the local devices of the selected adapter (the HomePlug 1.0 one and the AV one, each where
+// it answers) alone on the network of `networkName`. Non-zero when every one of them took it.
 int SetLocalNetwork(NoticeOwner owner, const char* networkName);
 
 // Puts every database entry's device whose password works, then the local device, on the network
-// of `networkName` (already stored as the selected network name by the caller), saves the database
-// and says whether all, some or none of the entries' devices were added. When the notice reports
-// that the program is ending, no device is started after the one in hand. Returns the result of
-// the last per-device attempt, 0 when none was made.
+// of `networkName` (already stored as the selected network name by the caller); then every AV
+// entry's device whose password was verified, then the AV local device. Saves the database and
+// says whether all, some or none of the entries' devices (of both families) were added. When the
+// notice reports that the program is ending, no device is started after the one in hand. Returns
+// the result of the last per-device attempt, 0 when none was made.
 int SetAllDevices(NoticeOwner owner, const char* networkName);
 
-// With `mac`, verifies `password` on that device; with nullptr, adds the device the password
-// belongs to under `name`. On success the entry is recorded in the database and `password` holds
+// With `mac`, verifies `password` on that device (HomePlug 1.0 or AV); with nullptr, adds the
+// device the password belongs to under `name`: a HomePlug 1.0 device, or when none takes it, an AV
+// device. On success the entry is recorded in the database and `password` holds
 // the spelling that worked. 1 on success, else 0. An add into a full database is refused before
 // anything is sent, with the full-list message.
 int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password,
@@ -36,5 +42,7 @@ int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password
 // (the credentials' password then holds the spelling that worked), 0 wrong password, -1 when the
 // device never answered (nothing was changed).
 int DetectAndVerifyDevice(NoticeOwner owner, DeviceCredentials& credentials);
+// The same for a HomePlug AV device, found when the AV local device's network lists it.
+int DetectAndVerifyAvDevice(NoticeOwner owner, AvCredentials& credentials);
 
 }  // namespace qs

@@ -1,16 +1,37 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"
 #include "membership/progress.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs {
+
+namespace {
+
+// Moves the device of an AV entry: only with a verified password, through the AV local device.
+// The entry of the AV local device itself counts as done without any frame.
+bool MoveAvEntry(AvDeviceEntry& entry, const char* networkName, int& lastResult) {
+  const AvNetwork* network = SelectedAvNetwork();
+  if (network != nullptr && network->local.mac == entry.mac) return true;
+  if (network == nullptr || !entry.verified) return false;
+  AvCredentials credentials;
+  credentials.password = entry.password;
+  credentials.mac = entry.mac;
+  lastResult = SetAvDeviceKey(credentials, networkName, false) ? 1 : 0;
+  if (lastResult != 0) entry.network = networkName;
+  return lastResult != 0;
+}
+
+}  // namespace
 
 int SetAllDevices(NoticeOwner owner, const char* networkName) {
   Notice().WaitCursor();
@@ -25,12 +46,14 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   }
 
   DeviceDatabase& database = Database();
-  const int count = std::clamp(database.count, 0, kEntryCapacity);
+  const int homePlugCount = std::clamp(database.count, 0, kEntryCapacity);
+  std::vector<AvDeviceEntry>& avEntries = AvEntries();
+  const int count = homePlugCount + static_cast<int>(avEntries.size());
   int done = 0;
   std::string notAdded;  // "name (MAC)", a line for each device left out
   // A program told to end stops after the device in hand; the local device still follows the
   // devices moved so far, and the outcome says that some were not.
-  for (int i = 0; i < count && !Notice().Ending(); ++i) {
+  for (int i = 0; i < homePlugCount && !Notice().Ending(); ++i) {
     DeviceEntry& entry = database.entries[i];
     const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
     ShowDeviceProgress(i + 1, count, name, entry.mac);
@@ -52,8 +75,20 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
       notAdded += (notAdded.empty() ? "" : "\n") + name + " (" + MacText(entry.mac) + ")";
     }
   }
+  // Then the AV devices, counted like the others.
+  for (size_t i = 0; i < avEntries.size() && !Notice().Ending(); ++i) {
+    AvDeviceEntry& entry = avEntries[i];
+    ShowDeviceProgress(homePlugCount + static_cast<int>(i) + 1, count, entry.name,
+                       entry.mac.data());
+    if (MoveAvEntry(entry, networkName, lastResult))
+      ++done;
+    else
+      notAdded +=
+          (notAdded.empty() ? "" : "\n") + entry.name + " (" + MacText(entry.mac.data()) + ")";
+  }
 
   ReapplyNetworkKey();
+  ReapplyAvNetworkKey();
   // The new name and the devices that took it are on disk before the user hears the outcome.
   SaveDatabase();
 

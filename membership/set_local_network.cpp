@@ -1,6 +1,9 @@
 #include <cstdio>
 
 #include "crypto/key_derivation.h"
+#include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
+#include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"
@@ -10,8 +13,15 @@ namespace qs {
 
 int SetLocalNetwork(NoticeOwner owner, const char* networkName) {
   Notice().WaitCursor();
-  const NetworkKey key = KeyOf(networkName);
-  bool applied = ApplyLocalKey(key.data());
+  // Each local device that answers takes the key of its family, the HomePlug 1.0 one first; with
+  // neither answering the 1.0 installation is tried, and fails.
+  const bool avLocal = SelectedAvNetwork() != nullptr;
+  bool applied = true;
+  if (SelectedAdapter().localPresent != 0 || !avLocal) {
+    const NetworkKey key = KeyOf(networkName);
+    applied = ApplyLocalKey(key.data());
+  }
+  if (applied && avLocal) applied = ApplyAvLocalKey(AvNetworkKeyOf(networkName));
   if (applied) {
     // On disk before the user hears it is done.
     SaveDatabase();

@@ -1,10 +1,11 @@
 #include <cstring>
 
-#include "crypto/password_variants.h"
 #include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
+#include "membership/av_password_path.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
-#include "membership/progress.h"
+#include "membership/password_test.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -12,16 +13,6 @@ namespace qs {
 namespace {
 
 constexpr size_t kEntryNameMax = 31;
-
-// Tries the next spelling of the typed password after a failed attempt. A spelling equal to the
-// typed text was tried already; a dashed one longer than a device password cannot be right.
-bool TryVariant(DeviceCredentials& credentials, const std::string& typed,
-                const std::string& variant, bool addMode) {
-  if (variant.size() > static_cast<size_t>(kDevicePasswordMax)) return false;
-  SetCredentialsPassword(credentials, variant.c_str());
-  if (variant == typed) return false;
-  return SetDeviceKey(credentials, nullptr, addMode);
-}
 
 // Records the device in its database entry, appending one when it has none. False when the
 // database has no room for another entry (the user has been told).
@@ -43,6 +34,21 @@ bool RecordDevice(const DeviceCredentials& credentials, const char* name, bool a
   return true;
 }
 
+// The HomePlug 1.0 side of the password test.
+PasswordPath HomePlugPasswordPath(DeviceCredentials& credentials) {
+  PasswordPath path;
+  path.passwordMax = kDevicePasswordMax;
+  path.setKey = [&credentials](const std::string& spelling, const char* networkName, bool addMode) {
+    SetCredentialsPassword(credentials, spelling.c_str());
+    return SetDeviceKey(credentials, networkName, addMode);
+  };
+  path.record = [&credentials](const std::string&, const char* name, bool addMode) {
+    return RecordDevice(credentials, name, addMode);
+  };
+  path.reapply = ReapplyNetworkKey;
+  return path;
+}
+
 }  // namespace
 
 int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password,
@@ -52,44 +58,36 @@ int VerifyOrAddDevice(NoticeOwner owner, const char* name, std::string& password
   // an add that could not be recorded must not start.
   if (addMode && !HasRoomForEntry()) return 0;
   Notice().WaitCursor();
-  DeviceCredentials credentials{};
-  SetCredentialsPassword(credentials, password.c_str());
-  if (!addMode) std::memcpy(credentials.mac, mac, 6);
 
-  bool found = SetDeviceKey(credentials, nullptr, addMode);
-  bool retried = false;
-  for (int attempt = 1; !found && attempt <= 3; ++attempt) {
-    AdvanceProgress(1);
-    retried = true;
-    if (attempt == 1)
-      found = TryVariant(credentials, password, UpperCasePassword(credentials.password), addMode);
-    else if (attempt == 2)
-      found =
-          TryVariant(credentials, password, InsertPasswordDashes(credentials.password), addMode);
+  // A device is verified in its own family. An add tries the password on the HomePlug 1.0
+  // network first (unless it is too long for a 1.0 device, or only an AV local device answers),
+  // then, when no 1.0 device took it, as the password of an AV device.
+  const bool avLocal = SelectedAvNetwork() != nullptr;
+  const bool tryAv = addMode ? avLocal : IsAvDevice(mac);
+  const bool tryHomePlug = addMode ? password.size() <= static_cast<size_t>(kDevicePasswordMax) &&
+                                         (SelectedAdapter().localPresent != 0 || !avLocal)
+                                   : !tryAv;
+  PasswordTest test;
+  if (tryHomePlug) {
+    DeviceCredentials credentials{};
+    if (!addMode) std::memcpy(credentials.mac, mac, 6);
+    test = TestPassword(HomePlugPasswordPath(credentials), password, name, addMode);
+  }
+  if (test.outcome == PasswordOutcome::NotFound && tryAv) {
+    AvCredentials credentials;
+    if (!addMode) credentials.mac = MacAt(mac);
+    test = TestPassword(AvPasswordPath(credentials), password, name, addMode);
   }
 
-  bool succeeded = false;
-  bool databaseFull = false;
-  if (found) {
-    AdvanceProgress(1);
-    const std::string network = SelectedNetworkName();
-    if (SetDeviceKey(credentials, network.c_str(), false)) {
-      succeeded = RecordDevice(credentials, name, addMode);
-      databaseFull = !succeeded;
-    }
-  }
-
-  AdvanceProgress(1);
-  ReapplyNetworkKey();
-
+  const bool succeeded = test.outcome == PasswordOutcome::Recorded;
   if (succeeded) {
-    if (retried) password = credentials.password;
+    if (test.retried) password = test.worked;
     // The entry is on disk before the user hears it is done.
     SaveDatabase();
     Notice().MessageBox(
         owner, addMode ? "Device was added to your network." : "Password Verified as correct.",
         "Success", NoticeIcon::Information, NoticeButtons::Ok);
-  } else if (!databaseFull) {
+  } else if (test.outcome == PasswordOutcome::NotFound) {
     Notice().MessageBox(owner,
                         addMode ? "A Device With The Entered Password Was Not Detected. \nPlease "
                                   "Check The Password and Check Your Device Connection."

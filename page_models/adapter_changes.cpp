@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/model/av_stations.h"
 #include "engine/model/records.h"
 #include "page_models/page_models.h"
 
@@ -22,6 +23,17 @@ bool DetectAdapterChanges() {
     }
   }
   return changed;
+}
+
+bool DetectAvLocalChanges() {
+  std::vector<std::pair<int, MacAddress>> present;
+  for (int i = 0; i < Engine().adapterCount && i < kMaxAdapters; ++i) {
+    const AvNetwork* network = AvNetworkOf(i);
+    if (network != nullptr && network->local.present) present.emplace_back(i, network->local.mac);
+  }
+  if (present == Pages().main.avLocalShadow) return false;
+  Pages().main.avLocalShadow = std::move(present);
+  return true;
 }
 
 }  // namespace qs

@@ -8,4 +8,8 @@ namespace qs {
 // the ones that differ into it and returns whether any did.
 bool DetectAdapterChanges();
 
+// Compares the AV local devices that answer (position and MAC) with the ones last seen and takes
+// them over; true when they changed.
+bool DetectAvLocalChanges();
+
 }  // namespace qs

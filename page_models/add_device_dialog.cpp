@@ -8,6 +8,7 @@
 #include "page_models/device_sync.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -34,16 +35,16 @@ bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string
   }
   // Compared as it will be stored, so two entries never share a stored name.
   const std::string stored = name.substr(0, kStoredNameMax);
-  if (FindEntryByName(stored.c_str()) != 0) {
+  if (DeviceNameTaken(stored)) {
     AskFor(nullptr, "Please enter another name.");
     return false;
   }
-  const std::string password = typedPassword.substr(0, kPasswordEditLimit);
+  const std::string password = typedPassword.substr(0, kAvPasswordEditLimit);
   if (password == kAddPasswordPlaceholder) {
     AskFor(dialog, "Please enter a Password.");
     return false;
   }
-  if (!CheckDevicePassword(password)) return false;
+  if (!CheckAvDevicePassword(password)) return false;
   state.name = stored;
   state.password = password;
   SetScanningEnabled(state.scanToken);
@@ -56,7 +57,7 @@ int AddCheckedDevice(NoticeOwner owner, AddDialogState& state) {
   state.result = VerifyOrAddDevice(owner, state.name.c_str(), state.password, nullptr);
   SetProgressWindow(nullptr);
   if (state.result != 0) {
-    if (FindEntryByName(state.name.c_str()) != 0) {
+    if (DeviceNameTaken(state.name)) {
       DeleteAllDeviceRows();
       if (DeviceListView* view = CurrentDeviceListView()) view->DeleteAllRows();
     }

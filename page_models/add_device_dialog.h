@@ -21,11 +21,12 @@ struct AddDialogState {
 // Opens the dialog: scanning pauses.
 void OpenAddDevice(AddDialogState& state);
 
-// OK with the typed name (at most 79 characters read) and password (at most 25). False, after the
-// message, when the name is empty or another entry already has it as stored (cut to 31
-// characters), the placeholder password is unchanged or the password fails the length rule: the
-// dialog stays open. Otherwise the name and password are kept for the add, scanning is restored and
-// the dialog ends: true.
+// OK with the typed name (at most 79 characters read) and password (at most 65: it may be a
+// HomePlug AV device's). False, after the message, when the name is empty or another entry of
+// either family already has it as stored (cut to 31 characters), the placeholder password is
+// unchanged or the password fails the rule of AV device passwords (which takes the 1.0 form too):
+// the dialog stays open. Otherwise the name and password are kept for the add, scanning is restored
+// and the dialog ends: true.
 bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string& typedName,
                     const std::string& typedPassword);
 

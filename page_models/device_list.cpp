@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
 #include "page_models/device_columns.h"
 #include "page_models/device_list_view.h"
 #include "page_models/device_rows.h"
@@ -26,6 +27,15 @@ void ResetDeviceList() {
     slot.present = 0;
     slot.stats.current = 0.0;
     slot.missesLeft = 0;
+  }
+  // The AV stations listed refill from the next answers too.
+  if (AvNetwork* av = SelectedAvNetwork()) {
+    for (AvStation& station : av->stations) {
+      station.present = false;
+      station.txRateMbps = 0;
+      station.rxRateMbps = 0;
+      station.missesLeft = 0;
+    }
   }
   PurgeEmptyEntries();
   SaveDatabase();

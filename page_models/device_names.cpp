@@ -1,10 +1,12 @@
 #include "page_models/device_names.h"
 
 #include "engine/model/device_model.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/device_rows.h"
 #include "page_models/page_models.h"
 #include "platform/user_notice.h"
 #include "protocol/field_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -26,13 +28,24 @@ int CurrentDatabaseEntry() {
 }
 void SetCurrentDatabaseEntry(int position) {
   Pages().main.currentEntry = position;
+  Pages().main.currentAvDevice.reset();
 }
 
 bool SetDeviceName(const std::string& name) {
   const std::string kept = name.substr(0, 31);
-  if (kept.empty() || FindEntryByName(kept.c_str()) != 0) {
+  // Names are unique across the HomePlug 1.0 and the AV entries.
+  if (kept.empty() || DeviceNameTaken(kept)) {
     AskForAnotherName();
     return false;
+  }
+  if (const std::optional<MacAddress> av = Pages().main.currentAvDevice) {
+    if (!RenameAvEntry(av->data(), kept)) {
+      AskToSelectDevice(nullptr);
+      return false;
+    }
+    SaveDatabase();
+    RefreshAvDeviceRow(av->data());
+    return true;
   }
   DeviceDatabase& db = Database();
   const int position = Pages().main.currentEntry;
@@ -51,6 +64,8 @@ void BeginRename() {
   std::string macText;
   Pages().main.currentEntry =
       GetSelectedMacText(macText) != 0 ? FindEntryByMacText(macText.c_str()) : 0;
+  MacAddress av{};
+  Pages().main.currentAvDevice = SelectedAvDevice(av) ? std::optional(av) : std::nullopt;
 }
 
 bool EndRename(const std::string& editedText, bool cancelled) {

@@ -1,5 +1,5 @@
-// Renaming a device: the database entry being worked on, and the rules a new name must meet
-// (not empty, not another entry's name, at most 31 characters kept).
+// Renaming a device: the database entry (or AV entry) being worked on, and the rules a new name
+// must meet (not empty, not another entry's name of either family, at most 31 characters kept).
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@ namespace qs {
 // the selected device found no row selected.
 void AskToSelectDevice(NoticeOwner owner);
 
-// The 1-based database entry the rename and the password dialog work on; 0 for none.
+// The 1-based database entry the rename and the password dialog work on; 0 for none. Setting it
+// forgets an AV device taken by BeginRename.
 int CurrentDatabaseEntry();
 void SetCurrentDatabaseEntry(int position);
 
@@ -23,7 +24,8 @@ void SetCurrentDatabaseEntry(int position);
 // when there is no current entry, so no other device's entry is ever renamed.
 bool SetDeviceName(const std::string& name);
 
-// Label editing of the selected row begins: scanning pauses and the row's entry becomes current.
+// Label editing of the selected row begins: scanning pauses and the row's entry becomes current
+// (for an AV row, its AV entry).
 void BeginRename();
 // Label editing ends: scanning is restored; a cancelled edit changes nothing, a committed text
 // (an empty one included) goes through SetDeviceName. Returns what SetDeviceName returned, false

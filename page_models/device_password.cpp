@@ -19,26 +19,27 @@ bool DropLeadingPrefix(std::string& text, const std::string& prefix) {
 }
 }  // namespace
 
+std::string PasswordWithoutOutcome(std::string stored) {
+  if (!DropLeadingPrefix(stored, kPasswordCheckPrefix))
+    DropLeadingPrefix(stored, kPasswordNotPrefix);
+  return stored;
+}
+
+std::string PasswordWithOutcome(int result, const std::string& typed, const std::string& worked) {
+  if (result < 0) return kPasswordCheckPrefix + typed;
+  if (result == 0) return kPasswordNotPrefix + typed;
+  return worked;
+}
+
 std::string PreparePasswordForDisplay(int position) {
   const DeviceEntry* entry = EntryAt(position);
-  if (entry == nullptr) return std::string();
-  std::string text = FieldText(entry->password);
-  if (!DropLeadingPrefix(text, kPasswordCheckPrefix)) DropLeadingPrefix(text, kPasswordNotPrefix);
-  return text;
+  return entry != nullptr ? PasswordWithoutOutcome(FieldText(entry->password)) : std::string();
 }
 
 void RecordPasswordOutcome(int position, int result, const std::string& typed,
                            const std::string& worked) {
   DeviceEntry* entry = EntryAt(position);
-  if (entry == nullptr) return;
-  std::string stored;
-  if (result < 0)
-    stored = kPasswordCheckPrefix + typed;
-  else if (result == 0)
-    stored = kPasswordNotPrefix + typed;
-  else
-    stored = worked;
-  SetFieldText(entry->password, stored);
+  if (entry != nullptr) SetFieldText(entry->password, PasswordWithOutcome(result, typed, worked));
 }
 
 }  // namespace qs

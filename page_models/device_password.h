@@ -7,9 +7,16 @@
 
 namespace qs {
 
-// The entry's stored password as the password dialog's edit box shows it: one leading "CHECK " or
-// "Not " taken off. The entry keeps its text, so the outcome of the last check stays recorded
-// until another check replaces it. Empty for no entry.
+// A stored password text as the password dialog's edit box shows it: one leading "CHECK " or
+// "Not " taken off.
+std::string PasswordWithoutOutcome(std::string stored);
+// What is stored after a check of `typed` with outcome `result` (-1 not detected, 0 wrong, 1
+// verified with the variant `worked`).
+std::string PasswordWithOutcome(int result, const std::string& typed, const std::string& worked);
+
+// The entry's stored password as the password dialog's edit box shows it. The entry keeps its
+// text, so the outcome of the last check stays recorded until another check replaces it. Empty for
+// no entry.
 std::string PreparePasswordForDisplay(int position);
 
 // Records the outcome `result` of a check of `typed` (-1 not detected, 0 wrong, 1 verified with

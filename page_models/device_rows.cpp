@@ -1,6 +1,7 @@
 #include "page_models/device_rows.h"
 
 #include "engine/model/device_model.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/page_models.h"
 #include "page_models/password_cell.h"
 #include "protocol/mac_text.h"
@@ -34,10 +35,14 @@ void DeleteDeviceRow(const uint8_t* mac) {
   int row = FindDeviceRow(mac);
   std::vector<DeviceRow>& rows = DeviceList().rows;
   if (row >= 0) rows.erase(rows.begin() + row);
+  row = FindAvDeviceRow(mac);
+  std::vector<DeviceRow>& avRows = DeviceList().avRows;
+  if (row >= 0) avRows.erase(avRows.begin() + row);
 }
 
 void DeleteAllDeviceRows() {
   DeviceList().rows.clear();
+  DeviceList().avRows.clear();
 }
 
 int FirstSelectedRow() {
@@ -50,6 +55,16 @@ int FirstSelectedRow() {
 void SelectDeviceRow(int row) {
   std::vector<DeviceRow>& rows = DeviceList().rows;
   for (size_t i = 0; i < rows.size(); ++i) rows[i].selected = static_cast<int>(i) == row;
+  SelectAvDeviceRow(-1);
+}
+
+bool SelectListedDevice(const uint8_t* mac) {
+  const int row = FindDeviceRow(mac);
+  SelectDeviceRow(row);
+  if (row >= 0) return true;
+  const int avRow = FindAvDeviceRow(mac);
+  SelectAvDeviceRow(avRow);
+  return avRow >= 0;
 }
 
 namespace {

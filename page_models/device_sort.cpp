@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/model/device_model.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/device_rows.h"
 #include "page_models/page_models.h"
 #include "page_models/quality_grade.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
+#include "store/av_device_entries.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -47,6 +49,47 @@ int CompareBytes(const std::string& a, const std::string& b) {
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+// What a row of either family sorts by.
+struct RowKey {
+  double rate = 0;
+  double secondRate = 0;
+  std::string text;
+};
+
+RowKey KeyOf(const DeviceRow& row, DeviceColumn column) {
+  RowKey key;
+  if (row.slot >= 0 && row.slot < kRemoteSlots) {
+    const RemoteDevice& device = SelectedTable().devices[row.slot];
+    key.rate = device.stats.current;
+    if (column != DeviceColumn::Rate) key.text = TextKey(device, column);
+    return key;
+  }
+  MacAddress mac{};
+  if (row.cells.size() < 2 || !ParseMacText(row.cells[1], mac.data())) return key;
+  if (const AvStation* station = FindAvStation(mac.data())) {
+    key.rate = station->txRateMbps;
+    key.secondRate = station->rxRateMbps;
+  }
+  const AvDeviceEntry* entry = FindAvEntry(mac.data());
+  switch (column) {
+    case DeviceColumn::Name:
+      key.text = entry != nullptr ? entry->name : std::string();
+      break;
+    case DeviceColumn::Password:
+      key.text = entry != nullptr ? entry->password : std::string();
+      break;
+    case DeviceColumn::Mac:
+      key.text = row.cells[1];
+      break;
+    case DeviceColumn::Quality:
+      key.text = AvQualityGrade(key.rate);
+      break;
+    case DeviceColumn::Rate:
+      break;
+  }
+  return key;
+}
+
 }  // namespace
 
 int CompareDeviceRows(int k1, int k2, int column) {
@@ -67,6 +110,23 @@ int CompareDeviceRows(int k1, int k2, int column) {
   return ascending ? order : -order;
 }
 
+int CompareListRows(const DeviceRow& a, const DeviceRow& b, int column) {
+  if (a.slot >= 0 && b.slot >= 0) return CompareDeviceRows(a.slot, b.slot, column);
+  const auto& columns = DeviceList().columns;
+  if (column < 0 || column >= static_cast<int>(columns.size())) return 0;
+  const DeviceColumn kind = columns[column];
+  const RowKey first = KeyOf(a, kind);
+  const RowKey second = KeyOf(b, kind);
+  const bool ascending = Database().sortAscending != 0;
+  if (kind == DeviceColumn::Rate) {
+    auto rates = [](const RowKey& key) { return std::pair(key.rate, key.secondRate); };
+    const int order = rates(first) < rates(second) ? -1 : (rates(second) < rates(first));
+    return ascending ? -order : order;
+  }
+  const int order = CompareBytes(first.text, second.text);
+  return ascending ? order : -order;
+}
+
 void SortDeviceRows() {
   DeviceListModel& list = DeviceList();
   if (!list.built) return;
@@ -74,6 +134,24 @@ void SortDeviceRows() {
   std::stable_sort(list.rows.begin(), list.rows.end(), [column](const auto& a, const auto& b) {
     return CompareDeviceRows(a.slot, b.slot, column) < 0;
   });
+  std::stable_sort(list.avRows.begin(), list.avRows.end(), [column](const auto& a, const auto& b) {
+    return CompareListRows(a, b, column) < 0;
+  });
+}
+
+std::vector<const DeviceRow*> ListedRows() {
+  const DeviceListModel& list = DeviceList();
+  std::vector<const DeviceRow*> rows;
+  rows.reserve(list.rows.size() + list.avRows.size());
+  const int column = Database().sortColumn;
+  auto homePlug = list.rows.begin();
+  auto av = list.avRows.begin();
+  while (homePlug != list.rows.end() || av != list.avRows.end()) {
+    const bool takeAv = homePlug == list.rows.end() ||
+                        (av != list.avRows.end() && CompareListRows(*av, *homePlug, column) < 0);
+    rows.push_back(takeAv ? &*av++ : &*homePlug++);
+  }
+  return rows;
 }
 
 void SortToggle(int column) {

@@ -3,6 +3,10 @@
 // settings; the per-column toggles last for the run.
 #pragma once
 
+#include <vector>
+
+#include "page_models/device_rows.h"
+
 namespace qs {
 
 // Order of the devices in slots k1 and k2 on the column of sub-item `column`: negative when k1
@@ -14,7 +18,15 @@ int CompareDeviceRows(int k1, int k2, int column);
 // sorts the list.
 void SortToggle(int column);
 
-// Stable sort of the device list's rows on the stored sort column.
+// The same for two rows of either family: an AV device's rate is its TX rate, then its RX rate
+// (a HomePlug 1.0 device's second rate counts as 0).
+int CompareListRows(const DeviceRow& a, const DeviceRow& b, int column);
+
+// Stable sort of the device list's rows, and of its AV rows, on the stored sort column.
 void SortDeviceRows();
+
+// Both kinds of rows in list order: the HomePlug 1.0 rows merged with the AV rows, a 1.0 row
+// first of two that are equal.
+std::vector<const DeviceRow*> ListedRows();
 
 }  // namespace qs

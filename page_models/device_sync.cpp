@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/model/device_model.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/device_rows.h"
 #include "page_models/device_sort.h"
 #include "page_models/password_cell.h"
@@ -18,7 +19,12 @@ namespace qs {
 
 void SyncDeviceList() {
   DeviceListModel& list = DeviceList();
-  if (!list.built || SelectedAdapter().localPresent == 0) return;
+  if (!list.built) return;
+  SyncAvDeviceRows();
+  if (SelectedAdapter().localPresent == 0) {
+    SortDeviceRows();
+    return;
+  }
   DeviceTable& table = SelectedTable();
   for (int k = 0; k < kRemoteSlots; ++k) {
     RemoteDevice& slot = table.devices[k];

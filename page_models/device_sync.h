@@ -4,9 +4,9 @@
 
 namespace qs {
 
-// Inserts, updates and deletes rows for the 32 slots of the selected table, then sorts the list on
-// the stored sort column. Does nothing without a list or while the selected adapter has no local
-// device.
+// Brings the AV rows in line (av_device_rows.h); inserts, updates and deletes rows for the 32
+// slots of the selected table, unless the selected adapter has no HomePlug 1.0 local device; then
+// sorts the list on the stored sort column. Does nothing without a list.
 void SyncDeviceList();
 
 // Appends the row of slot `slot`: the name of its database entry (whose network and last-seen

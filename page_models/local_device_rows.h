@@ -1,16 +1,23 @@
-// The local-device list: one row per adapter position whose local device answers, in adapter
-// order, and the choice of the selected adapter by row.
+// The local-device list: one row per adapter position whose HomePlug 1.0 local device answers, in
+// adapter order, then one per adapter position whose HomePlug AV local device answers; and the
+// choice of the selected adapter by row.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/model/av_stations.h"
+
 namespace qs {
+
+// The kind text of an AV local device's row.
+constexpr const char* kAvKindText = "HomePlug AV";
 
 struct LocalDeviceRow {
   int position;  // adapter position the row stands for
   std::string kindText;
   std::string macText;
+  DeviceFamily family = DeviceFamily::HomePlug10;
 };
 
 // The rows the adapters give now.
@@ -25,9 +32,9 @@ int SelectedLocalRow();
 // this is that row while the list has it, else -1 (no row selected).
 int LocalListSelectedRow();
 
-// Makes the local device of local-list row `row` (-1: no row selected, taken as 0) the selected
-// adapter and sets highSpeed from its kind; fewer local devices leave the selection as it was.
-// Then writes the connection line.
+// Makes the adapter of local-list row `row` (-1: no row selected, taken as 0) the selected adapter
+// and sets highSpeed from the kind of its HomePlug 1.0 local device; fewer local devices leave the
+// selection as it was. Then writes the connection line.
 void SelectLocalAdapter(int row);
 
 }  // namespace qs

@@ -1,9 +1,12 @@
 #include "page_models/main_page.h"
 
+#include <ctime>
+
 #include "adapter/adapter_link.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
 #include "page_models/adapter_changes.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/device_list.h"
 #include "page_models/device_naming.h"
 #include "page_models/device_rows.h"
@@ -16,6 +19,7 @@
 #include "page_models/rate_trend.h"
 #include "platform/clock.h"
 #include "platform/user_notice.h"
+#include "store/av_device_entries.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "store/vendor_prefix_list.h"
@@ -37,13 +41,19 @@ void SetRefreshObserver(RefreshRoutine observer) {
 void RefreshMainPage(int phase) {
   UpdateStatusTexts(phase);
   NameNewDevices();
+  NoteAvStations(static_cast<int64_t>(std::time(nullptr)));
   if (DetectAdapterChanges()) {
-    if (SelectedAdapter().localPresent == 0)
+    if (SelectedAdapter().localPresent == 0 && ListedAvNetwork() == nullptr)
       Notice().MessageBox(nullptr, "HomePlug Adapter NOT DETECTED", "Problem Occurred",
                           NoticeIcon::Error, NoticeButtons::Ok);
     FillLocalDeviceList();
     SelectLocalAdapter(LocalListSelectedRow());
     ResetDeviceList();
+  }
+  // An AV local device that comes or goes changes the local-device list only.
+  if (DetectAvLocalChanges()) {
+    FillLocalDeviceList();
+    SelectLocalAdapter(LocalListSelectedRow());
   }
   SyncDeviceList();
   if (phase == kPhaseEndOfCycle) {

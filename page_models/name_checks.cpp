@@ -1,5 +1,8 @@
 #include "page_models/name_checks.h"
 
+#include <algorithm>
+
+#include "membership/av_device_key.h"
 #include "platform/user_notice.h"
 
 namespace qs {
@@ -18,6 +21,13 @@ bool CheckNameLength(const std::string& text) {
 
 bool CheckDevicePassword(const std::string& text) {
   return CheckLength(text, kInvalidDevicePasswordText);
+}
+
+bool CheckAvDevicePassword(const std::string& text) {
+  const bool avForm =
+      text.size() >= 12 && text.size() <= kAvDevicePasswordMax &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+  return avForm || CheckDevicePassword(text);
 }
 
 }  // namespace qs

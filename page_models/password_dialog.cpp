@@ -5,6 +5,8 @@
 #include "engine/model/device_model.h"
 #include "membership/membership.h"
 #include "membership/progress.h"
+#include "page_models/av_device_rows.h"
+#include "page_models/av_password_dialog.h"
 #include "page_models/device_names.h"
 #include "page_models/device_password.h"
 #include "page_models/device_rows.h"
@@ -16,6 +18,8 @@
 namespace qs {
 
 bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
+  MacAddress avMac{};
+  if (SelectedAvDevice(avMac)) return OpenAvSetDevicePassword(dialog, state, avMac);
   std::string macText;
   const int row = GetSelectedMacText(macText);
   const int entry = row != 0 ? FindEntryByMacText(macText.c_str()) : 0;
@@ -36,6 +40,7 @@ bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
 
 bool ConfirmSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state,
                               const std::string& typed) {
+  if (state.av) return ConfirmAvSetDevicePassword(dialog, state, typed);
   const std::string password = typed.substr(0, kPasswordEditLimit);
   if (!CheckDevicePassword(password)) return false;
   // What was typed is on disk, marked unchecked, before any outcome is told; the outcome then

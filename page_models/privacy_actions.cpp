@@ -1,6 +1,8 @@
 #include "page_models/privacy_actions.h"
 
 #include "engine/model/device_model.h"
+#include "membership/av_local_key.h"
+#include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"
 #include "membership/progress.h"
@@ -44,9 +46,16 @@ bool PlaceOnNetwork(NoticeOwner page, const std::string& typed, PrivacyTarget ta
                           ? SetAllDevices(page, table.networkName)
                           : SetLocalNetwork(page, table.networkName);
   SetProgressWindow(nullptr);
-  // The local device kept its key: the name it is on stays the selected one.
-  if (target == PrivacyTarget::LocalDeviceOnly && outcome == 0)
+  // The local device kept its key: the name it is on stays the selected one. With an AV local
+  // device beside the 1.0 one, one of them may have taken the key before the other refused it:
+  // both are put back on that network.
+  if (target == PrivacyTarget::LocalDeviceOnly && outcome == 0) {
     SetFieldText(table.networkName, previous);
+    if (SelectedAvNetwork() != nullptr) {
+      if (SelectedAdapter().localPresent != 0) ReapplyNetworkKey();
+      ReapplyAvNetworkKey();
+    }
+  }
   SetScanningEnabled(token);
   ResetDeviceList();
   if (result != nullptr) *result = outcome;

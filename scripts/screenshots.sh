@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program under Xvfb: the Main page on the built-in
 # simulated network (five devices) once a scan cycle has ended, the Privacy page with a network
-# name typed in, the About page, the Diagnostics page at diagnostics level 2 after one cycle, and
-# the rate history window over a made-up week (tests/gui/preview).
+# name typed in, the About page, the Diagnostics page at diagnostics level 2 after one cycle, the
+# Main page on the example network of HomePlug 1.0 and AV devices, and the rate history window
+# over a made-up week (tests/gui/preview).
 #   ./scripts/screenshots.sh [OUTPUT_DIR]      default: docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,6 +65,19 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM "$pid"
   wait "$pid"
 ' _ "$data" "$out"
+# A mixed network: the example network's HomePlug 1.0 and AV devices in one list.
+rm -rf "${data:?}"/*
+cp resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp "$data/"
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -euo pipefail
+  build/quillstream --simulate=sim/example_network.json --data-dir "$1" &
+  pid=$!
+  sleep 15
+  win=$(xdotool search --sync --name "Quillstream Utility" | head -1)
+  import -window "$win" "$2/mixed-network.png"
+  kill -TERM "$pid"
+  wait "$pid"
+' _ "$data" "$out"
 # The rate history window: the last week of one device, from the preview's made-up points.
 cmake --build --preset default --target rate_history_preview >/dev/null
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -76,4 +90,4 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   kill -TERM "$pid"
   wait "$pid" || true
 ' _ "$out"
-echo "wrote $out/main-page.png, $out/password-dialog.png, $out/privacy-page.png, $out/about-page.png, $out/diagnostics-page.png and $out/rate-history.png"
+echo "wrote $out/main-page.png, $out/password-dialog.png, $out/privacy-page.png, $out/about-page.png, $out/diagnostics-page.png, $out/mixed-network.png and $out/rate-history.png"

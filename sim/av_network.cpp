@@ -143,12 +143,15 @@ void SimAvNetwork::SetKey(SimAvDevice& device, const AvSetKey& key) {
     return;
   }
   // The key travels to the remote device under its DAK: only the device whose DAK it is, within
-  // reach on the same wiring, can read it. The confirm tells only that the key went out.
-  SimAvDevice* remote = Find(key.remote.data());
-  if (remote == nullptr || !remote->config.plugged ||
-      remote->config.wiring != device.config.wiring || remote->dak != key.dak)
-    return;
-  remote->nmk = key.nmk;
+  // reach on the same wiring, can read it; sent to the broadcast address, whichever device that
+  // is. The confirm tells only that the key went out.
+  const bool broadcast = IsBroadcastMac(key.remote.data());
+  for (SimAvDevice& remote : devices_) {
+    if (&remote == &device || (!broadcast && remote.config.mac != key.remote)) continue;
+    if (remote.config.plugged && remote.config.wiring == device.config.wiring &&
+        remote.dak == key.dak)
+      remote.nmk = key.nmk;
+  }
 }
 
 }  // namespace qs

@@ -15,9 +15,10 @@
 
 namespace qs {
 
-// Texts are stored Latin-1 bytes, as in the database, with its lengths.
+// Texts are stored Latin-1 bytes, as in the database, with its lengths; a password up to the 64
+// characters of an AV device password, with the outcome prefix of a failed check ("CHECK ").
 constexpr size_t kAvNameLength = 31;
-constexpr size_t kAvPasswordLength = 37;
+constexpr size_t kAvPasswordLength = 70;
 constexpr size_t kAvNetworkLength = 24;
 // Entries held at most.
 constexpr size_t kMaxAvEntries = 256;

@@ -16,9 +16,12 @@ std::vector<SeenDevice> Listed(const PageSnapshot& snapshot) {
     SeenDevice seen{row.macText, row.cells.empty() ? QString() : FromLatin1(row.cells[0]), -1};
     const auto column = static_cast<size_t>(snapshot.rateColumn);
     if (snapshot.rateColumn >= 0 && column < row.cells.size()) {
+      // "13.59", or an AV device's "TX/RX", whose TX rate counts; whole Mbps, cut, as the
+      // threshold is whole ("?": no rate).
       bool number = false;
-      const int rate = FromLatin1(row.cells[column]).trimmed().toInt(&number);
-      if (number) seen.rateMbps = rate;
+      const double rate =
+          FromLatin1(row.cells[column]).section('/', 0, 0).trimmed().toDouble(&number);
+      if (number) seen.rateMbps = static_cast<int>(rate);
     }
     listed.push_back(std::move(seen));
   }

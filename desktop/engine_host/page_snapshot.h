@@ -16,7 +16,7 @@ namespace qs {
 
 struct DeviceRowSnapshot {
   std::string macText;  // the row's identity: the window matches rows by it
-  int image = 0;
+  int image = 0;        // kImageHomePlug10, kImageHighSpeed or kImageAv (device_rows.h)
   bool selected = false;
   std::vector<std::string> cells;     // by sub-item
   RateTrend trend = RateTrend::None;  // over the last 10 minutes

@@ -4,7 +4,9 @@
 #include <QPixmap>
 #include <unordered_map>
 
+#include "desktop/pages/family_icon.h"
 #include "desktop/text/latin1_text.h"
+#include "page_models/device_rows.h"
 
 namespace qs {
 
@@ -146,6 +148,15 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
         return images_[static_cast<size_t>(row.image)];
       if (trendShown_ && index.column() == rateColumn_ && row.trend != RateTrend::None) {
         return trendIcons_[static_cast<size_t>(row.trend) - 1];
+      }
+      return {};
+    // The family, which the icon shows, in words; an AV device's rate cell, "TX/RX", too.
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+      if (column == 0) return FamilyDescription(row.image);
+      if (row.image == kImageAv && index.column() == rateColumn_ && column < row.cells.size()) {
+        const QString rates = AvRateDescription(row.cells[column]);
+        return rates.isEmpty() ? QVariant() : QVariant(rates);
       }
       return {};
     default:

@@ -1,7 +1,8 @@
 // The device list's rows in the window: a copy of the last snapshot's rows, updated by MAC so that
 // the view's selection, scroll position and an open editor stay with their device. Columns are
 // the sub-items; the view's header orders them. The rate cells may carry the rate's trend as a
-// small arrow.
+// small arrow. The name cell's tooltip and accessible description name the device's family, and
+// an AV device's rate cell gives its TX and RX rates in words.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -20,7 +21,7 @@ class DeviceTableModel : public QAbstractTableModel {
   explicit DeviceTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
   void SetTextColour(const QColor& colour) { colour_ = colour; }
-  // Icons by image number (0: HomePlug 1.0, 1: High Speed); none when empty.
+  // Icons by image number (0: HomePlug 1.0, 1: High Speed, 2: HomePlug AV); none when empty.
   void SetImages(std::vector<QIcon> images) { images_ = std::move(images); }
   // Shows or hides the trend arrows in the rate cells.
   void SetTrendShown(bool shown);

@@ -17,6 +17,7 @@
 #include "desktop/history/rate_history_window.h"
 #include "desktop/pages/add_device_dialog_widget.h"
 #include "desktop/pages/device_table_model.h"
+#include "desktop/pages/family_icon.h"
 #include "desktop/pages/main_page_template.h"
 #include "desktop/pages/password_dialog_widget.h"
 #include "desktop/pages/program_icon.h"
@@ -27,6 +28,7 @@
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
 #include "page_models/add_device_dialog.h"
+#include "page_models/av_device_rows.h"
 #include "page_models/colour_code.h"
 #include "page_models/device_names.h"
 #include "page_models/device_rows.h"
@@ -49,12 +51,13 @@ constexpr int kPictureTop = 36;
 constexpr int kPictureGapDlu = 4;
 const QColor kLocalTextColour(0x11, 0x00, 0x88);
 
-// Engine side: selects the device list row showing this MAC text; nothing when no row does.
+// Engine side: selects the device list row (of either family) showing this MAC text; nothing
+// when no row does.
 void SelectRowOfMacText(const std::string& macText) {
   MacAddress mac{};
   if (!ParseMacText(macText, mac.data())) return;
-  const int row = FindDeviceRow(mac.data());
-  if (row >= 0) SelectDeviceRow(row);
+  if (FindDeviceRow(mac.data()) >= 0 || FindAvDeviceRow(mac.data()) >= 0)
+    SelectListedDevice(mac.data());
 }
 
 template <typename T>
@@ -97,7 +100,7 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
     QIcon image = icon.Load(SharedFilePath("oemDeviceIconHS.bmp"))
                       ? QIcon(QPixmap::fromImage(icon.Scaled(iconSide)))
                       : style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    deviceModel_->SetImages({image, image});
+    deviceModel_->SetImages({image, image, WithAvMark(image, iconSide)});
     devices_->setIconSize(QSize(iconSide, iconSide));
   }
   devices_->setModel(deviceModel_);

@@ -154,8 +154,8 @@ class DesktopNotificationsTest : public QObject {
         taken->rows.push_back({mac, 0, false, {"Lounge", mac, rate}, qs::RateTrend::None});
       return qs::SnapshotPtr(taken);
     };
-    const std::string mac = "00:50:C2:4A:10:02";
-    watch.Apply(snapshot({{mac, "80"}}));
+    const std::string mac = "00:50:C2:4A:10:02", av = "00:B0:52:AA:00:02";
+    watch.Apply(snapshot({{mac, "80.00"}}));
     watch.Apply(snapshot({}));  // off: nothing told
     QTest::qWait(100);
     QVERIFY(notifications.received.isEmpty());
@@ -164,11 +164,14 @@ class DesktopNotificationsTest : public QObject {
     qs::SetNotificationsOn(true);
     qs::SetAlertRateMbps(50);
     clock.Advance(qs::DeviceAlerts::kQuietMs);
-    watch.Apply(snapshot({{mac, "80"}}));  // learns the list
-    watch.Apply(snapshot({{mac, "31"}}));
+    // The rate cells as the list writes them: a 1.0 device's, and an AV device's TX/RX.
+    watch.Apply(snapshot({{mac, "80.00"}, {av, "480/420"}}));  // learns the list
+    watch.Apply(snapshot({{mac, "31.40"}, {av, "45/300"}}));
     QTRY_COMPARE(notifications.received,
-                 QStringList{"Quillstream|Slow powerline link|Lounge (00:50:C2:4A:10:02) runs at "
-                             "31 Mbps, under 50 Mbps."});
+                 (QStringList{"Quillstream|Slow powerline link|Lounge (00:50:C2:4A:10:02) runs at "
+                              "31 Mbps, under 50 Mbps.",
+                              "Quillstream|Slow powerline link|Lounge (00:B0:52:AA:00:02) runs at "
+                              "45 Mbps, under 50 Mbps."}));
     QCOMPARE(qs::LinkWatch::LinkText(*snapshot({{mac, "31"}})),
              QString("1 powerline device in reach"));
     QCOMPARE(qs::LinkWatch::LinkText(*snapshot({})), QString("No powerline device in reach"));

@@ -696,9 +696,18 @@ TEST_F(CliTest, TheDefaultDataFolderAndTheSimulatedNetworksOwn) {
 }
 
 TEST_F(CliTest, KeyAndReport) {
+  // The 1.0 key first, as it always was; the public name's AV keys are those of "HomePlugAV".
   const Outcome key = Cli({"key"}, "HomePlug\n");
   EXPECT_EQ(key.code, 0);
-  EXPECT_EQ(key.out, "46D613E0F84A764C\n");
+  // The DAK is the text's own as a device password, not that of "HomePlugAV" (689F...).
+  const std::string head =
+      "46D613E0F84A764C\n"
+      "AV network membership key (NMK): 50D3E4933F855B7040784DF815AA8DB7\n"
+      "AV network identifier (NID):     B0F2E695666B03\n"
+      "AV device access key (DAK):      ";
+  EXPECT_EQ(key.out.substr(0, head.size()), head);
+  EXPECT_EQ(key.out.size(), head.size() + 33);
+  EXPECT_EQ(key.out.find("689F074B8B0275A2710B0B5779AD1630"), std::string::npos);
   EXPECT_EQ(Cli({"key"}, "").code, 2);
 
   const fs::path report = root_ / "report.txt";
@@ -856,8 +865,12 @@ TEST_F(CliTest, EveryCommandThatPrintsDataHasAJsonForm) {
   EXPECT_EQ(Json(renamed), nlohmann::json::parse(R"({"mac": "00:50:C2:4A:10:03",
       "outcome": "renamed", "name": "Shed"})"));
 
-  EXPECT_EQ(Json(Cli({"--json", "key"}, "HomePlug\n")),
-            nlohmann::json::parse(R"({"key": "46D613E0F84A764C"})"));
+  EXPECT_EQ(Json(Cli({"--json", "key"}, "HomePlug\n"))["key"], "46D613E0F84A764C");
+  // A printed device password: its AV keys as the HomePlug AV derivation gives them.
+  const nlohmann::json keys = Json(Cli({"--json", "key"}, "ABCD-EFGH-IJKL-MNOP\n"));
+  EXPECT_EQ(keys["avNmk"], "958DBB761656A4C6A8A25CFB44866BFF");
+  EXPECT_EQ(keys["avNid"], "AAF86CB17B0C06");
+  EXPECT_EQ(keys["avDak"], "D9D4B37A5F73EBB5C1FF6310C28B8BFC");
 
   const Outcome report = Sim({"--json", "report"}, "", kTwoDevices);
   EXPECT_EQ(report.code, 0) << report.err;

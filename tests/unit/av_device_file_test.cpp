@@ -137,13 +137,13 @@ TEST_F(AvDeviceFileTest, DecodingNamesTheFaultAndKeepsWhatCameBefore) {
 }
 
 TEST_F(AvDeviceFileTest, LongTextsAreCutAndManyEntriesRefused) {
-  const std::string name(40, 'n'), password(50, 'p'), network(30, 'w');
+  const std::string name(40, 'n'), password(80, 'p'), network(30, 'w');
   const AvDecodeOutcome cut = DecodeAvDevices(
       Device(R"({"name": ")" + name + R"(", "mac": "00:B0:52:00:10:01", "password": ")" + password +
              R"(", "verified": false, "network": ")" + network + R"(", "lastSeen": 0})"));
   ASSERT_EQ(cut.entries.size(), 1u) << cut.fault;
   EXPECT_EQ(cut.entries[0].name, name.substr(0, 31));
-  EXPECT_EQ(cut.entries[0].password, password.substr(0, 37));
+  EXPECT_EQ(cut.entries[0].password, password.substr(0, 70));
   EXPECT_EQ(cut.entries[0].network, network.substr(0, 24));
 
   std::vector<AvDeviceEntry> many;

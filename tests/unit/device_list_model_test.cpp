@@ -544,7 +544,9 @@ TEST_F(DeviceListModelTest, RefusalsComeInOrderWithTheirOwners) {
       {longName + "xyz", "ab", "Please enter another name.", nullptr},
       {"lounge", kAddPasswordPlaceholder, "Please enter a Password.", &dialog},
       {"lounge", "abc", kInvalidDevicePasswordText, nullptr},
-      {"lounge", std::string(26, 'p'), kInvalidDevicePasswordText, nullptr},
+      // Longer than a 1.0 password: only the AV form, at most 64 printable characters.
+      {"lounge", std::string(65, 'p'), kInvalidDevicePasswordText, nullptr},
+      {"lounge", std::string(25, 'p') + "\t", kInvalidDevicePasswordText, nullptr},
   };
   for (const AddCase& c : adds) {
     notice.messages.clear();
@@ -607,6 +609,31 @@ TEST_F(DeviceListModelTest, LengthChecksOfNamesAndPasswords) {
       EXPECT_EQ(notice.messages[0].text, kInvalidNetworkNameText);
       EXPECT_EQ(notice.messages[1].text, kInvalidDevicePasswordText);
       EXPECT_EQ(notice.messages[1].caption, "Invalid Entry");
+    }
+  }
+}
+
+TEST_F(DeviceListModelTest, AvDevicePasswordsTakeTheLongerAvFormBesideThe10Form) {
+  struct Case {
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"abcd", true},                          // the 1.0 form, whatever the characters
+      {"ab\tc", true},                         // (as the 1.0 rule has always taken it)
+      {"abc", false},                          // short for either form
+      {std::string(25, 'x'), true},            // longer: the AV form, 12 to 64 printable characters
+      {std::string(64, '~'), true},            // code 126
+      {std::string(65, 'x'), false},           // too long for either form
+      {std::string(30, 'x') + "\x7F", false},  // DEL is not printable
+      {std::string(30, 'x') + "\xE9", false},  // nor a Latin-1 letter in an AV password
+  };
+  for (const Case& c : cases) {
+    notice.messages.clear();
+    EXPECT_EQ(CheckAvDevicePassword(c.text), c.accepted) << c.text;
+    ASSERT_EQ(notice.messages.size(), c.accepted ? 0u : 1u);
+    if (!c.accepted) {
+      EXPECT_EQ(notice.messages[0].text, kInvalidDevicePasswordText);
     }
   }
 }
