@@ -22,6 +22,7 @@
 
 class QTabWidget;
 class QTableView;
+class QWidget;
 
 namespace qs::test {
 
@@ -34,6 +35,9 @@ inline constexpr char kSimRemoteMacText[] = "00:50:C2:4A:10:02";
 // The window's control of this object name; the test ends when there is none.
 // A button's or tab's text as shown, without the mark of its Alt+letter.
 QString ShownText(const QString& text);
+
+// `control` is whole in its window's view and within the available screen.
+bool WholeInView(QWidget* control);
 
 template <typename T>
 T* Find(DesktopWindow& window, const char* name) {
