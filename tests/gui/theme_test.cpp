@@ -100,18 +100,25 @@ class ThemeTest : public QObject {
     QCOMPARE(dark.hslHue(), QColor(0, 0, 255).hslHue());
   }
 
-  // A picture's plain surround becomes transparent; the same colour inside the drawing stays.
+  // A picture's plain surround becomes transparent, and so does the background's share of the
+  // drawing's smoothed edge; the same colour inside the drawing stays.
   void picturesLoseTheirBackgroundSquare() {
     QImage picture(5, 5, QImage::Format_RGB32);
     picture.fill(Qt::white);
     for (int y = 1; y < 4; ++y)
       for (int x = 1; x < 4; ++x) picture.setPixel(x, y, qRgb(0, 0, 128));
     picture.setPixel(2, 2, qRgb(255, 255, 255));  // a white hole inside the drawing
+    // A smoothed edge pixel, half black and half background: half transparent black, with no
+    // light fringe left on a dark window.
+    picture.setPixel(2, 1, qRgb(128, 128, 128));
     const QImage shown = qs::ClearBackground(picture);
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(shown.pixel(4, 2)), 0);
     QCOMPARE(shown.pixel(1, 1), qRgb(0, 0, 128));
     QCOMPARE(shown.pixel(2, 2), qRgb(255, 255, 255));
+    const QRgb edge = shown.pixel(2, 1);
+    QVERIFY2(qAbs(qAlpha(edge) - 127) <= 1 && qRed(edge) <= 1,
+             qPrintable(QString::number(edge, 16)));
     // Corners of different colours: no plain surround, nothing cleared.
     picture.setPixel(4, 4, qRgb(0, 0, 128));
     QCOMPARE(qAlpha(qs::ClearBackground(picture).pixel(0, 0)), 255);
