@@ -8,6 +8,8 @@
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -100,6 +102,18 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
     auto* button = new QPushButton(QString::fromLatin1(HistoryRanges()[i].label));
     button->setObjectName(QString::fromLatin1(HistoryRanges()[i].objectName));
     button->setCheckable(true);
+    // The chosen range also reads in bold: in some dark themes a pressed button's shade hardly
+    // differs from the others. Wide enough for its bold text from the start, so nothing moves.
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setMinimumWidth(button->sizeHint().width() +
+                            QFontMetrics(bold).horizontalAdvance(button->text()) -
+                            button->fontMetrics().horizontalAdvance(button->text()));
+    connect(button, &QPushButton::toggled, button, [button](bool on) {
+      QFont font = button->font();
+      font.setBold(on);
+      button->setFont(font);
+    });
     ranges->addButton(button, static_cast<int>(i));
     top->addWidget(button);
     rangeButtons_[i] = button;
@@ -184,7 +198,10 @@ void RateHistoryWindow::ApplyPalette() {
   chart_->setBackgroundPen(Qt::NoPen);
   chart_->setPlotAreaBackgroundVisible(false);
   chart_->legend()->setLabelColor(text);
-  QColor grid = colours.color(QPalette::Mid);
+  // The grid a quarter of the way from the background to the text: faint, yet seen in any theme.
+  const QColor grid = QColor::fromRgbF(0.75f * base.redF() + 0.25f * text.redF(),
+                                       0.75f * base.greenF() + 0.25f * text.greenF(),
+                                       0.75f * base.blueF() + 0.25f * text.blueF());
   for (QAbstractAxis* axis :
        {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(rateAxis_),
         static_cast<QAbstractAxis*>(countAxis_)}) {
