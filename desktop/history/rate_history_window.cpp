@@ -24,6 +24,7 @@
 #include "desktop/desktop_services/file_chooser.h"
 #include "desktop/history/history_csv.h"
 #include "desktop/history/history_series.h"
+#include "desktop/sheet/screen_room.h"
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
 #include "platform/safe_file.h"
@@ -35,6 +36,9 @@ namespace {
 
 constexpr int64_t kHourMs = 3600 * 1000;
 constexpr int kDefaultRange = 1;  // the last day, when nothing was recorded at all
+// The chart as the window opens with it, and the smallest it gets on a small screen.
+constexpr QSize kChartUsual(640, 360);
+constexpr QSize kChartSmallest(320, 180);
 
 // Whether any point in [sinceMs, untilMs) holds a measurement.
 bool HoldsData(const std::vector<HistoryPoint>& points, int64_t sinceMs, int64_t untilMs) {
@@ -140,7 +144,7 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   auto* view = new QChartView(chart_);
   view->setObjectName(QStringLiteral("chart"));
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(640, 360);
+  view->setMinimumSize(kChartSmallest);
 
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
@@ -156,6 +160,11 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   for (const QKeySequence& keys :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)})
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  // Room for a chart of its usual size, where the screen has it.
+  view->setMinimumSize(kChartUsual);
+  const QSize usual = sizeHint();
+  view->setMinimumSize(kChartSmallest);
+  resize(usual.boundedTo(ScreenRoom(*this)).expandedTo(minimumSizeHint()));
   ShowShortestRangeWithData();
 }
 

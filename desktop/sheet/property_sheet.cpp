@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "desktop/sheet/mnemonic.h"
+#include "desktop/sheet/screen_room.h"
 #include "desktop/sheet/sheet_page.h"
 
 namespace qs {
@@ -71,24 +72,11 @@ void PropertySheet::RefreshLayout() {
   layout()->invalidate();
 }
 
-QSize PropertySheet::Room() const {
-  // The window frame and title bar lie outside the sheet's own size. Once the window manager has
-  // framed the sheet they are known; before that, the style's sizes stand for them.
-  QMargins frame;
-  if (const QWindow* window = windowHandle(); window != nullptr) frame = window->frameMargins();
-  if (frame.isNull()) {
-    const int side = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    frame = QMargins(side, side + title, side, side);
-  }
-  return screen()->availableGeometry().size().shrunkBy(frame);
-}
-
 void PropertySheet::FitMinimumToScreen() {
   for (size_t i = 0; i < pages_.size(); ++i) scrolls_[i]->setMinimumSize(pages_[i]->minimumSize());
   RefreshLayout();
   const QSize whole = minimumSizeHint();
-  const QSize room = Room();
+  const QSize room = ScreenRoom(*this);
   // A page cut in one direction shows a scroll bar across the other, which takes room of its own.
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   QSize bars;
@@ -105,7 +93,7 @@ void PropertySheet::FitMinimumToScreen() {
 
 void PropertySheet::RestoreSize(QSize size) {
   wanted_ = size;
-  resize(size.expandedTo(minimumSize()).boundedTo(Room().expandedTo(minimumSize())));
+  resize(size.expandedTo(minimumSize()).boundedTo(ScreenRoom(*this).expandedTo(minimumSize())));
 }
 
 void PropertySheet::FitToFrame() {

@@ -57,8 +57,6 @@ class PropertySheet : public QWidget {
   void PageChanged(int index);
   // The smallest size shows each page whole, unless the screen is smaller.
   void FitMinimumToScreen();
-  // The available screen less the window's frame.
-  QSize Room() const;
   // Once the window manager has framed the sheet, its size and place are fitted again with the
   // real frame in place of the style's guess, so that the whole frame is on the screen.
   void FitToFrame();

@@ -2,7 +2,8 @@
 // sets it: from the first moment, the whole window with its frame is on the screen, and Scan and
 // Close are whole and in view, whether or not a size from an earlier run (even one larger than
 // this screen) is stored; the page scrolls where it must, and a control the user focuses is
-// scrolled into view. A process of its own, since the scale is chosen before Qt starts.
+// scrolled into view; the rate history window opens within the screen. A process of its own, since
+// the scale is chosen before Qt starts.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "desktop/history/rate_history_window.h"
 #include "desktop/pages/view_settings.h"
 #include "tests/gui/support/gui_fixture.h"
 
@@ -62,6 +64,22 @@ class DoubleScaleTest : public QObject {
     QVERIFY(qs::test::WholeInView(close));
     f.Close(window);
     f.Restore();
+  }
+
+  // The rate history window opens within the screen, its range buttons and Export CSV in view.
+  void theRateHistoryWindowFitsTheScreen() {
+    qs::RateHistoryWindow history(
+        QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
+        {[](int64_t, int64_t) { return qs::DevicePoints(std::vector<qs::HistoryPoint>{}); },
+         [](std::function<qs::DevicePoints()> job, const QObject*,
+            std::function<void(const qs::DevicePoints&)> done) { done(job()); },
+         [] { return int64_t{1'800'000'000'000}; }});
+    history.show();
+    QApplication::processEvents();
+    const QRect screen = history.screen()->availableGeometry();
+    QVERIFY(screen.contains(history.frameGeometry()));
+    for (const char* name : {"lastHour", "last90Days", "exportCsv"})
+      QVERIFY2(qs::test::WholeInView(history.findChild<QWidget*>(QString::fromLatin1(name))), name);
   }
 };
 
