@@ -135,16 +135,20 @@ look "" 1280x1024 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita
 look -dark 1280x1024 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 look -2x 1280x1024 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita QT_SCALE_FACTOR=2
 
-# Smaller files, the same pixels.
+# Smaller files: each as it is and reduced to 256 colours (without dithering; the pictures hold
+# few), both through optipng where it is installed, and the smaller one kept.
 names=(main-page password-dialog add-device-dialog privacy-page about-page diagnostics-page
   rate-history)
 files=()
 for name in "${names[@]}"; do
   for suffix in "" -dark -2x; do files+=("$out/$name$suffix.png"); done
 done
-if command -v optipng >/dev/null; then
-  optipng -quiet -strip all -o2 "${files[@]}"
-else
-  for file in "${files[@]}"; do mogrify -strip "$file"; done
-fi
+for file in "${files[@]}"; do
+  mogrify -strip "$file"
+  convert "$file" -dither None -colors 256 "$work/fewer.png"
+  if command -v optipng >/dev/null; then optipng -quiet -o2 "$file" "$work/fewer.png"; fi
+  if [ "$(stat -c %s "$work/fewer.png")" -lt "$(stat -c %s "$file")" ]; then
+    mv "$work/fewer.png" "$file"
+  fi
+done
 ls -l "${files[@]}"
