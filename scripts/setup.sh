@@ -7,9 +7,10 @@ packages=(
   libpcap-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev prometheus-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   tshark iproute2 ethtool ieee-data libcap2-bin plc-utils faifa
-  qt6-base-dev qt6-svg-dev qt6-charts-dev xvfb xauth imagemagick xdotool
+  qt6-base-dev qt6-svg-dev qt6-charts-dev xvfb xauth imagemagick xdotool openbox
+  qt6-gtk-platformtheme optipng
   scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db
-  libglib2.0-bin strace prometheus faifa
+  libglib2.0-bin strace prometheus
 )
 missing=()
 for p in "${packages[@]}"; do

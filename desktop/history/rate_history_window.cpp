@@ -8,6 +8,8 @@
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -22,6 +24,7 @@
 #include "desktop/desktop_services/file_chooser.h"
 #include "desktop/history/history_csv.h"
 #include "desktop/history/history_series.h"
+#include "desktop/sheet/screen_room.h"
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
 #include "platform/safe_file.h"
@@ -33,6 +36,9 @@ namespace {
 
 constexpr int64_t kHourMs = 3600 * 1000;
 constexpr int kDefaultRange = 1;  // the last day, when nothing was recorded at all
+// The chart as the window opens with it, and the smallest it gets on a small screen.
+constexpr QSize kChartUsual(640, 360);
+constexpr QSize kChartSmallest(320, 180);
 
 // Whether any point in [sinceMs, untilMs) holds a measurement.
 bool HoldsData(const std::vector<HistoryPoint>& points, int64_t sinceMs, int64_t untilMs) {
@@ -100,6 +106,18 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
     auto* button = new QPushButton(QString::fromLatin1(HistoryRanges()[i].label));
     button->setObjectName(QString::fromLatin1(HistoryRanges()[i].objectName));
     button->setCheckable(true);
+    // The chosen range also reads in bold: in some dark themes a pressed button's shade hardly
+    // differs from the others. Wide enough for its bold text from the start, so nothing moves.
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setMinimumWidth(button->sizeHint().width() +
+                            QFontMetrics(bold).horizontalAdvance(button->text()) -
+                            button->fontMetrics().horizontalAdvance(button->text()));
+    connect(button, &QPushButton::toggled, button, [button](bool on) {
+      QFont font = button->font();
+      font.setBold(on);
+      button->setFont(font);
+    });
     ranges->addButton(button, static_cast<int>(i));
     top->addWidget(button);
     rangeButtons_[i] = button;
@@ -126,7 +144,7 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   auto* view = new QChartView(chart_);
   view->setObjectName(QStringLiteral("chart"));
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(640, 360);
+  view->setMinimumSize(kChartSmallest);
 
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("status"));
@@ -142,6 +160,11 @@ RateHistoryWindow::RateHistoryWindow(const QString& name, const QString& macText
   for (const QKeySequence& keys :
        {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)})
     connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  // Room for a chart of its usual size, where the screen has it.
+  view->setMinimumSize(kChartUsual);
+  const QSize usual = sizeHint();
+  view->setMinimumSize(kChartSmallest);
+  resize(usual.boundedTo(ScreenRoom(*this)).expandedTo(minimumSizeHint()));
   ShowShortestRangeWithData();
 }
 
@@ -184,7 +207,10 @@ void RateHistoryWindow::ApplyPalette() {
   chart_->setBackgroundPen(Qt::NoPen);
   chart_->setPlotAreaBackgroundVisible(false);
   chart_->legend()->setLabelColor(text);
-  QColor grid = colours.color(QPalette::Mid);
+  // The grid a quarter of the way from the background to the text: faint, yet seen in any theme.
+  const QColor grid = QColor::fromRgbF(0.75f * base.redF() + 0.25f * text.redF(),
+                                       0.75f * base.greenF() + 0.25f * text.greenF(),
+                                       0.75f * base.blueF() + 0.25f * text.blueF());
   for (QAbstractAxis* axis :
        {static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(rateAxis_),
         static_cast<QAbstractAxis*>(countAxis_)}) {

@@ -39,8 +39,24 @@ EngineDialog::EngineDialog(const PageTemplate& dialogTemplate, const DialogUnits
       label->setGeometry(rect);
     }
     const int needed = label->heightForWidth(label->width());
-    if (needed > label->height()) label->resize(label->width(), needed);
+    if (needed <= label->height()) continue;
+    // Where the template leaves too little room below the text, the controls below it move down.
+    const int oldBottom = label->geometry().bottom();
+    label->resize(label->width(), needed);
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int below = QWIDGETSIZE_MAX;
+    for (const QWidget* control : controls)
+      if (control->y() > oldBottom) below = std::min(below, control->y());
+    const int push = label->geometry().bottom() + units.Y(kDialogMarginDlu) - below;
+    if (push > 0)
+      for (QWidget* control : controls)
+        if (control->y() > oldBottom) control->move(control->x(), control->y() + push);
   }
+  int bottom = 0;
+  for (const QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!control->isHidden()) bottom = std::max(bottom, control->geometry().bottom() + 1);
+  if (bottom + units.Y(kDialogMarginDlu) > height())
+    setFixedHeight(bottom + units.Y(kDialogMarginDlu));
   if (auto* ok = findChild<QPushButton*>(ControlName(1)))
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
   if (auto* cancel = findChild<QPushButton*>(ControlName(2)))

@@ -10,9 +10,11 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "desktop/sheet/mnemonic.h"
+#include "desktop/sheet/screen_room.h"
 #include "desktop/sheet/sheet_page.h"
 
 namespace qs {
@@ -74,26 +76,52 @@ void PropertySheet::FitMinimumToScreen() {
   for (size_t i = 0; i < pages_.size(); ++i) scrolls_[i]->setMinimumSize(pages_[i]->minimumSize());
   RefreshLayout();
   const QSize whole = minimumSizeHint();
-  // The window frame and title bar lie outside the sheet's own size; before the window manager
-  // frames the sheet, the style's sizes stand for them.
-  const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-  QSize room = screen()->availableGeometry().size();
-  room -=
-      QSize(2 * frame, 2 * frame + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-  const int cutWidth = std::max(0, whole.width() - room.width());
-  const int cutHeight = std::max(0, whole.height() - room.height());
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    const QSize page = pages_[i]->minimumSize();
-    scrolls_[i]->setMinimumSize(std::max(0, page.width() - cutWidth),
-                                std::max(0, page.height() - cutHeight));
+  const QSize room = ScreenRoom(*this);
+  // A page cut in one direction shows a scroll bar across the other, which takes room of its own.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  QSize bars;
+  QSize cut;
+  for (int pass = 0; pass < 2; ++pass) {
+    cut = (whole + bars - room).expandedTo(QSize(0, 0));
+    bars = QSize(cut.height() > 0 ? bar : 0, cut.width() > 0 ? bar : 0);
   }
+  for (size_t i = 0; i < pages_.size(); ++i)
+    scrolls_[i]->setMinimumSize((pages_[i]->minimumSize() + bars - cut).expandedTo(QSize(0, 0)));
   RefreshLayout();
   setMinimumSize(minimumSizeHint());
 }
 
 void PropertySheet::RestoreSize(QSize size) {
-  const QSize room = screen()->availableGeometry().size();
-  resize(size.expandedTo(minimumSize()).boundedTo(room.expandedTo(minimumSize())));
+  wanted_ = size;
+  resize(size.expandedTo(minimumSize()).boundedTo(ScreenRoom(*this).expandedTo(minimumSize())));
+}
+
+void PropertySheet::FitToFrame() {
+  const QWindow* window = windowHandle();
+  if (framed_ || window == nullptr || window->frameMargins().isNull()) return;
+  framed_ = true;
+  FitMinimumToScreen();
+  RestoreSize(wanted_);
+  // The whole frame on the screen, where the window manager placed it partly off.
+  const QRect screen = this->screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QPoint topLeft(std::clamp(frame.left(), screen.left(),
+                                  std::max(screen.left(), screen.right() + 1 - frame.width())),
+                       std::clamp(frame.top(), screen.top(),
+                                  std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+  if (topLeft != frame.topLeft()) move(topLeft);
+  ShowDefaultButton();
+}
+
+void PropertySheet::ShowDefaultButton() {
+  if (current_ < 0) return;
+  layout()->activate();
+  const size_t index = static_cast<size_t>(current_);
+  // From the page's start, so that no more of it is scrolled away than the button needs.
+  scrolls_[index]->ensureVisible(0, 0, 0, 0);
+  for (QPushButton* button : pages_[index]->findChildren<QPushButton*>())
+    if (button->isDefault() && button->isVisibleTo(pages_[index]))
+      scrolls_[index]->ensureWidgetVisible(button, 0, 0);
 }
 
 SheetPage* PropertySheet::CurrentPage() const {
@@ -114,6 +142,15 @@ void PropertySheet::showEvent(QShowEvent* event) {
   if (current_ >= 0 || pages_.empty()) return;
   current_ = tabs_->currentIndex();
   CurrentPage()->Enter();
+  // Where the page is wider or taller than the screen allows, it opens scrolled to its default
+  // button, so the page's main action is in view from the start.
+  ShowDefaultButton();
+  FitToFrame();
+}
+
+void PropertySheet::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitToFrame();
 }
 
 void PropertySheet::PageChanged(int index) {

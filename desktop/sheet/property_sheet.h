@@ -2,8 +2,9 @@
 // "Cancel", and the product name as title. It hands the engine's snapshots to the pages, tells a
 // page when it is left and entered, presses the page's default action on Enter that no control
 // took (never closing), and on every way of closing leaves the shown page and reports
-// closeRequested. The sheet is resizable: the template size is its smallest (or the screen, when
-// that is smaller, with the page scrolling), and the pages' lists take the room beyond it.
+// closeRequested. The sheet is resizable: the template size is its smallest (or the screen less
+// the window's frame, when that is smaller, with the page scrolling and opening scrolled to its
+// default button), and the pages' lists take the room beyond it.
 #pragma once
 
 #include <QSize>
@@ -50,11 +51,17 @@ class PropertySheet : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void PageChanged(int index);
   // The smallest size shows each page whole, unless the screen is smaller.
   void FitMinimumToScreen();
+  // Once the window manager has framed the sheet, its size and place are fitted again with the
+  // real frame in place of the style's guess, so that the whole frame is on the screen.
+  void FitToFrame();
+  // The shown page scrolled so that its default button is whole in view.
+  void ShowDefaultButton();
   void RefreshLayout();
 
   QTabWidget* tabs_ = nullptr;
@@ -62,6 +69,8 @@ class PropertySheet : public QWidget {
   std::vector<QScrollArea*> scrolls_;
   int current_ = -1;
   bool closing_ = false;
+  bool framed_ = false;
+  QSize wanted_;  // the size asked for by RestoreSize
 };
 
 }  // namespace qs

@@ -1,7 +1,9 @@
 // The window at twice the scale on a 1280x1024 screen, as a user with a high-resolution display
-// sets it: the sheet fits on the screen (its pages scroll when they must), Close is whole and in
-// view, and so is Scan once it has the focus. A process of its own, since the scale is chosen
-// before Qt starts.
+// sets it: from the first moment, the whole window with its frame is on the screen, and Scan and
+// Close are whole and in view, whether or not a size from an earlier run (even one larger than
+// this screen) is stored; the page scrolls where it must, and a control the user focuses is
+// scrolled into view; the rate history window opens within the screen. A process of its own, since
+// the scale is chosen before Qt starts.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "desktop/history/rate_history_window.h"
+#include "desktop/pages/view_settings.h"
 #include "tests/gui/support/gui_fixture.h"
 
 class DoubleScaleTest : public QObject {
@@ -19,9 +23,18 @@ class DoubleScaleTest : public QObject {
   qs::test::GuiFixture f;
 
  private slots:
-  void scanAndCloseAreWholeOnTheScreen() {
+  void scanAndCloseAreInViewFromTheStart_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("first run") << QSize();
+    QTest::newRow("a size larger than the screen") << QSize(900, 700);
+    QTest::newRow("a size smaller than the screen allows") << QSize(200, 150);
+  }
+
+  void scanAndCloseAreInViewFromTheStart() {
+    QFETCH(QSize, stored);
     f.Reset("double-scale");
     QSettings(QStringLiteral("quillstream"), QStringLiteral("quillstream")).clear();
+    if (stored.isValid()) qs::SetSheetSize(stored);
     f.InstallSim();
     std::unique_ptr<qs::DesktopWindow> window = f.Open();
     f.RunCycles(1);
@@ -29,23 +42,44 @@ class DoubleScaleTest : public QObject {
     QCOMPARE(sheet.devicePixelRatio(), 2.0);
     const QRect screen = sheet.screen()->availableGeometry();
     QCOMPARE(screen.size(), QSize(640, 512));  // 1280x1024 device pixels
-    sheet.move(screen.topLeft());
-    QApplication::processEvents();
-    QVERIFY2(screen.contains(sheet.frameGeometry()),
-             qPrintable(QStringLiteral("%1x%2")
-                            .arg(sheet.frameGeometry().width())
-                            .arg(sheet.frameGeometry().height())));
-    for (const char* name : {"id1068", "id1"}) {
-      auto* button = qs::test::Find<QPushButton>(*window, name);
-      // Where the page is wider than the screen it scrolls, and the focus brings Scan into view.
-      button->setFocus(Qt::TabFocusReason);
+    const QRect frame = sheet.frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())));
+    auto* scan = qs::test::Find<QPushButton>(*window, "id1068");
+    auto* close = qs::test::Find<QPushButton>(*window, "id1");
+    QVERIFY(qs::test::WholeInView(scan));
+    QVERIFY(qs::test::WholeInView(close));
+
+    // The local list at the page's left edge takes the focus and is scrolled into view; then
+    // Scan, taking it back, is too.
+    for (const char* name : {"id1061", "id1068"}) {
+      auto* control = qs::test::Find<QWidget>(*window, name);
+      control->setFocus(Qt::TabFocusReason);
       QApplication::processEvents();
-      QVERIFY2(button->visibleRegion().boundingRect() == button->rect(), name);
-      const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
-      QVERIFY2(screen.contains(onScreen), name);
+      QVERIFY2(qs::test::WholeInView(control), name);
     }
+    QVERIFY(qs::test::WholeInView(close));
     f.Close(window);
     f.Restore();
+  }
+
+  // The rate history window opens within the screen, its range buttons and Export CSV in view.
+  void theRateHistoryWindowFitsTheScreen() {
+    qs::RateHistoryWindow history(
+        QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
+        {[](int64_t, int64_t) { return qs::DevicePoints(std::vector<qs::HistoryPoint>{}); },
+         [](std::function<qs::DevicePoints()> job, const QObject*,
+            std::function<void(const qs::DevicePoints&)> done) { done(job()); },
+         [] { return int64_t{1'800'000'000'000}; }});
+    history.show();
+    QApplication::processEvents();
+    const QRect screen = history.screen()->availableGeometry();
+    QVERIFY(screen.contains(history.frameGeometry()));
+    for (const char* name : {"lastHour", "last90Days", "exportCsv"})
+      QVERIFY2(qs::test::WholeInView(history.findChild<QWidget*>(QString::fromLatin1(name))), name);
   }
 };
 

@@ -2,6 +2,7 @@
 // size, the device and Diagnostics lists take the room it gains, its size is kept between runs;
 // the scan state ends before the certificate picture, the password example never breaks inside
 // the password, and a long device name is cut rather than widening the password dialog.
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -153,6 +154,40 @@ class LayoutTest : public qs::test::DialogTestBase {
              qPrintable(lines.join(" | ")));
     QVERIFY(help->geometry().left() >= 0 && help->geometry().right() < dialog->width());
     dialog->reject();
+  }
+
+  // In a font whose lines take more room than the template allows for the help text, the text
+  // still ends above the buttons below it, and the dialog holds them all.
+  void theHelpTextEndsAboveTheButtonsInAnyFont_data() {
+    QTest::addColumn<int>("points");
+    for (const int points : {9, 10, 11, 12, 13, 14}) QTest::addRow("%d pt", points) << points;
+  }
+  void theHelpTextEndsAboveTheButtonsInAnyFont() {
+    QFETCH(int, points);
+    const QFont usual = QApplication::font();
+    CloseWindow();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    OpenWindow("layout");
+    for (const int id : {1087, 1082}) {
+      if (id == 1087)
+        Devices()->selectionModel()->select(
+            Devices()->model()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      qs::EngineDialog* dialog = Press(id);
+      QVERIFY(dialog != nullptr);
+      const QLabel* help = nullptr;
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("(ie "))) help = label;
+      QVERIFY(help != nullptr);
+      for (const char* name : {"id1", "id2"}) {
+        const QWidget* button = dialog->findChild<QWidget*>(name);
+        QVERIFY2(help->geometry().bottom() < button->y(), name);
+        QVERIFY2(dialog->rect().contains(button->geometry()), name);
+      }
+      dialog->reject();
+      Settle();
+    }
+    QApplication::setFont(usual);
   }
 
   void aLongDeviceNameIsCutNotWideningTheDialog() {

@@ -1,14 +1,17 @@
 // The window in a dark theme: list texts from the palette, or the profile's colour made readable
 // on the list's background; the local list's blue likewise; pictures without their light square;
 // the rate history chart in the palette's colours. A light theme keeps the profile's colours.
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QImage>
 #include <QPalette>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 
 #include "desktop/history/rate_history_window.h"
 #include "desktop/theme/readable_colour.h"
@@ -100,25 +103,36 @@ class ThemeTest : public QObject {
     QCOMPARE(dark.hslHue(), QColor(0, 0, 255).hslHue());
   }
 
-  // A picture's plain surround becomes transparent; the same colour inside the drawing stays.
+  // A picture's plain surround becomes transparent, and so does the background's share of the
+  // drawing's smoothed edge; the same colour inside the drawing stays.
   void picturesLoseTheirBackgroundSquare() {
     QImage picture(5, 5, QImage::Format_RGB32);
     picture.fill(Qt::white);
     for (int y = 1; y < 4; ++y)
       for (int x = 1; x < 4; ++x) picture.setPixel(x, y, qRgb(0, 0, 128));
     picture.setPixel(2, 2, qRgb(255, 255, 255));  // a white hole inside the drawing
+    // A smoothed edge pixel, half black and half background: half transparent black, with no
+    // light fringe left on a dark window.
+    picture.setPixel(2, 1, qRgb(128, 128, 128));
     const QImage shown = qs::ClearBackground(picture);
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(shown.pixel(4, 2)), 0);
     QCOMPARE(shown.pixel(1, 1), qRgb(0, 0, 128));
     QCOMPARE(shown.pixel(2, 2), qRgb(255, 255, 255));
+    const QRgb edge = shown.pixel(2, 1);
+    QVERIFY2(qAbs(qAlpha(edge) - 127) <= 1 && qRed(edge) <= 1,
+             qPrintable(QString::number(edge, 16)));
     // Corners of different colours: no plain surround, nothing cleared.
     picture.setPixel(4, 4, qRgb(0, 0, 128));
     QCOMPARE(qAlpha(qs::ClearBackground(picture).pixel(0, 0)), 255);
   }
 
+  // The chart in the palette's colours; its grid is seen also where the palette's Mid is the
+  // background's colour, and the chosen range reads in bold, not only in a shade.
   void theRateChartFollowsThePalette() {
-    QApplication::setPalette(DarkPalette());
+    QPalette palette = DarkPalette();
+    palette.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x24));
+    QApplication::setPalette(palette);
     qs::RateHistoryWindow history(
         QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
         {[](int64_t, int64_t) { return qs::DevicePoints(std::vector<qs::HistoryPoint>{}); },
@@ -128,6 +142,16 @@ class ThemeTest : public QObject {
     QChart* chart = history.findChild<QChartView*>(QStringLiteral("chart"))->chart();
     QCOMPARE(chart->backgroundBrush().color(), QColor(0x24, 0x24, 0x24));
     QCOMPARE(chart->legend()->labelColor(), QColor(0xee, 0xee, 0xee));
+    for (QAbstractAxis* axis : chart->axes())
+      QVERIFY(qs::ContrastRatio(axis->gridLineColor(), QColor(0x24, 0x24, 0x24)) >= 1.5);
+    const QList<QPushButton*> ranges = {
+        history.findChild<QPushButton*>(QStringLiteral("lastHour")),
+        history.findChild<QPushButton*>(QStringLiteral("lastDay")),
+        history.findChild<QPushButton*>(QStringLiteral("lastWeek")),
+        history.findChild<QPushButton*>(QStringLiteral("last90Days"))};
+    for (const QPushButton* button : ranges) QCOMPARE(button->font().bold(), button->isChecked());
+    QVERIFY(std::any_of(ranges.begin(), ranges.end(),
+                        [](const QPushButton* button) { return button->isChecked(); }));
   }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/history/rate_history_window.h"
+#include "desktop/sheet/screen_room.h"
 #include "history/history_query.h"
 
 namespace {
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
       [](auto job, const QObject*, auto done) { done(job()); }, [now] { return now; }};
   qs::RateHistoryWindow window(QStringLiteral("Living room"), QStringLiteral("00:B0:52:00:00:02"),
                                std::move(source));
-  window.resize(900, 520);
+  window.resize(QSize(900, 520).boundedTo(qs::ScreenRoom(window)));
   if (range >= 0 && range < static_cast<int>(qs::HistoryRanges().size())) window.ShowRange(range);
   window.show();
   return QApplication::exec();

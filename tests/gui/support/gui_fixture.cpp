@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
@@ -127,6 +128,12 @@ QString ShownText(const QString& text) {
     shown += text[i];
   }
   return shown;
+}
+
+bool WholeInView(QWidget* control) {
+  const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+  return control->visibleRegion().boundingRect() == control->rect() &&
+         control->screen()->availableGeometry().contains(onScreen);
 }
 
 QWidget* GuiFixture::TabPage(QTabWidget* tabs, int index) {

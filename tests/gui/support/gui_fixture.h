@@ -22,6 +22,7 @@
 
 class QTabWidget;
 class QTableView;
+class QWidget;
 
 namespace qs::test {
 
@@ -47,6 +48,9 @@ inline constexpr SimRemote kSimRemotes[5] = {
 // The window's control of this object name; the test ends when there is none.
 // A button's or tab's text as shown, without the mark of its Alt+letter.
 QString ShownText(const QString& text);
+
+// `control` is whole in its window's view and within the available screen.
+bool WholeInView(QWidget* control);
 
 template <typename T>
 T* Find(DesktopWindow& window, const char* name) {
