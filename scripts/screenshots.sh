@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A fresh data folder with the vendor list and the pictures; `profile ...` adds a branding profile.
 fresh_data() {
-  rm -rf "$work/data" "$work/home"
+  rm -rf "${work:?}/data" "${work:?}/home"
   mkdir -p "$work/data" "$work/home"
   cp resources/OUIList.txt build/pictures/cert.bmp build/pictures/oemDeviceIconHS.bmp "$work/data/"
   if [ $# -gt 0 ]; then build/quillstream-cli --data-dir "$work/data" "$@" >/dev/null; fi

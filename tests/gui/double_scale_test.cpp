@@ -68,12 +68,8 @@ class DoubleScaleTest : public QObject {
 
   // The rate history window opens within the screen, its range buttons and Export CSV in view.
   void theRateHistoryWindowFitsTheScreen() {
-    qs::RateHistoryWindow history(
-        QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
-        {[](int64_t, int64_t) { return qs::DevicePoints(std::vector<qs::HistoryPoint>{}); },
-         [](std::function<qs::DevicePoints()> job, const QObject*,
-            std::function<void(const qs::DevicePoints&)> done) { done(job()); },
-         [] { return int64_t{1'800'000'000'000}; }});
+    qs::RateHistoryWindow history(QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
+                                  qs::test::EmptyHistorySource());
     history.show();
     QApplication::processEvents();
     const QRect screen = history.screen()->availableGeometry();

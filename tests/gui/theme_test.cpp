@@ -133,12 +133,8 @@ class ThemeTest : public QObject {
     QPalette palette = DarkPalette();
     palette.setColor(QPalette::Mid, QColor(0x24, 0x24, 0x24));
     QApplication::setPalette(palette);
-    qs::RateHistoryWindow history(
-        QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
-        {[](int64_t, int64_t) { return qs::DevicePoints(std::vector<qs::HistoryPoint>{}); },
-         [](std::function<qs::DevicePoints()> job, const QObject*,
-            std::function<void(const qs::DevicePoints&)> done) { done(job()); },
-         [] { return int64_t{1'800'000'000'000}; }});
+    qs::RateHistoryWindow history(QStringLiteral("Kitchen"), QStringLiteral("00:50:C2:4A:10:02"),
+                                  qs::test::EmptyHistorySource());
     QChart* chart = history.findChild<QChartView*>(QStringLiteral("chart"))->chart();
     QCOMPARE(chart->backgroundBrush().color(), QColor(0x24, 0x24, 0x24));
     QCOMPARE(chart->legend()->labelColor(), QColor(0xee, 0xee, 0xee));

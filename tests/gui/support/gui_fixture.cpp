@@ -130,6 +130,13 @@ QString ShownText(const QString& text) {
   return shown;
 }
 
+RateHistoryWindow::Source EmptyHistorySource() {
+  return {[](int64_t, int64_t) { return DevicePoints(std::vector<HistoryPoint>{}); },
+          [](std::function<DevicePoints()> job, const QObject*,
+             std::function<void(const DevicePoints&)> done) { done(job()); },
+          [] { return int64_t{1'800'000'000'000}; }};
+}
+
 bool WholeInView(QWidget* control) {
   const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
   return control->visibleRegion().boundingRect() == control->rect() &&

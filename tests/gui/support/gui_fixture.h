@@ -14,6 +14,7 @@
 #include <string>
 
 #include "desktop/app/desktop_window.h"
+#include "desktop/history/rate_history_window.h"
 #include "platform/clock.h"
 #include "platform/user_notice.h"
 #include "sim/sim_network.h"
@@ -48,6 +49,9 @@ inline constexpr SimRemote kSimRemotes[5] = {
 // The window's control of this object name; the test ends when there is none.
 // A button's or tab's text as shown, without the mark of its Alt+letter.
 QString ShownText(const QString& text);
+
+// A rate history without points, read at once, at a fixed time.
+RateHistoryWindow::Source EmptyHistorySource();
 
 // `control` is whole in its window's view and within the available screen.
 bool WholeInView(QWidget* control);
