@@ -25,4 +25,13 @@ void ResetProcessState() {
   Database().sortColumn = 1;
 }
 
+void MakeProcessState() {
+  Records();
+  Membership();
+  TraceLogs();
+  Store();
+  Pages();
+  Platform();
+}
+
 }  // namespace qs

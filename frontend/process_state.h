@@ -11,4 +11,10 @@ namespace qs {
 
 void ResetProcessState();
 
+// Makes every owner above exist now. An exit handler registered afterwards runs before they are
+// destroyed (exit() destroys objects in the reverse order of their making and its handlers'
+// registration), so a handler that waits for the engine thread never lets that thread read a
+// destroyed owner.
+void MakeProcessState();
+
 }  // namespace qs

@@ -12,6 +12,7 @@
 #include "desktop/app/desktop_window.h"
 #include "desktop/app/termination_signals.h"
 #include "desktop/notice/qt_notice.h"
+#include "frontend/process_state.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -28,6 +29,8 @@ void FinishAtExit() {
 }  // namespace
 
 ProgramEnd::ProgramEnd(DesktopWindow& window, QtNotice& notice) : window_(window), notice_(notice) {
+  // What the engine thread reads must outlive FinishAtExit, which waits for that thread.
+  MakeProcessState();
   static const bool registered = std::atexit(FinishAtExit) == 0;
   if (!registered) std::fprintf(stderr, "quillstream: cannot watch for the end of the program\n");
   g_end = this;
