@@ -2,13 +2,12 @@
 // counter "openssl_time_over_ours" of the paired run is the ratio of the two times measured in the
 // same iterations: 1 or more means our derivation is at least as fast.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstring>
 
 #include "crypto/key_derivation.h"
-
-#include <openssl/evp.h>
 
 namespace {
 
