@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_options.h"
@@ -16,13 +17,13 @@
 #include "cli/terminal_input.h"
 #include "cli/typed_text.h"
 #include "page_models/add_device_dialog.h"
+#include "page_models/device_names.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
 #include "platform/user_notice.h"
-#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "store/av_device_entries.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs::cli {
 
@@ -43,8 +44,7 @@ int RunAdd(const std::string& typedName) {
   // The dialog's checks that need no database, before any adapter is opened; all of them run
   // again with the database once the session is open.
   if (name.empty()) {
-    Notice().MessageBox(&kAddDialog, "Please enter another name.", "Attention!",
-                        NoticeIcon::Warning, NoticeButtons::Ok);
+    AskForAnotherName(&kAddDialog);
     return kExitUsage;
   }
   // The password may be a HomePlug AV device's, which may be longer.
@@ -71,21 +71,15 @@ int RunAdd(const std::string& typedName) {
   // be one of them. (A device the scan merely listed has an entry too, under the name it was
   // given, but it is not on the user's network yet.)
   std::map<std::string, std::string> known;
-  for (int i = 0; i < Database().count && i < kEntryCapacity; ++i) {
-    const DeviceEntry& entry = Database().entries[i];
-    if (entry.verified != 0) known[MacText(entry.mac)] = FieldText(entry.name);
-  }
-  for (const AvDeviceEntry& entry : AvEntries())
+  for (const DeviceEntryFacts& entry : AllDeviceEntries())
     if (entry.verified) known[MacText(entry.mac.data())] = entry.name;
 
   const bool found = AddCheckedDevice(&kAddDialog, state) != 0;
   const std::string stored = name.substr(0, kStoredNameMax);
   // The device found is a HomePlug 1.0 or an AV one.
-  const int position = found ? FindEntryByName(stored.c_str()) : 0;
-  const AvDeviceEntry* avEntry = found && position == 0 ? FindAvEntryByName(stored) : nullptr;
-  const std::string mac = position > 0         ? MacText(Database().entries[position - 1].mac)
-                          : avEntry != nullptr ? MacText(avEntry->mac.data())
-                                               : "";
+  const std::optional<DeviceEntryFacts> added =
+      found ? FindDeviceEntryByName(stored) : std::nullopt;
+  const std::string mac = added ? MacText(added->mac.data()) : "";
   const auto before = known.find(mac);
   const bool alreadyKnown = before != known.end();
   if (Options().json) {

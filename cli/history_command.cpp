@@ -26,11 +26,11 @@
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
-#include "protocol/field_text.h"
+#include "history/iso_time.h"
 #include "protocol/mac_text.h"
 #include "protocol/stored_text.h"
-#include "store/av_device_entries.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs::cli {
 
@@ -71,16 +71,7 @@ bool ParseHistoryTime(const std::string& text, int64_t nowMs, int64_t& timeMs) {
   return false;
 }
 
-// "2026-01-05T10:00:00.000Z" for CSV and JSON; "2026-01-05 11:00:00" in local time for the table.
-std::string IsoTime(int64_t timeMs) {
-  const time_t seconds = static_cast<time_t>(timeMs / 1000);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[40];
-  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-  std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(timeMs % 1000));
-  return text;
-}
+// "2026-01-05 11:00:00" in local time for the table (CSV and JSON take IsoTimeText).
 std::string LocalTime(int64_t timeMs) {
   const time_t seconds = static_cast<time_t>(timeMs / 1000);
   std::tm parts{};
@@ -91,21 +82,15 @@ std::string LocalTime(int64_t timeMs) {
 }
 
 std::string NameOf(const MacAddress& device) {
-  const int position = FindEntryByMac(device.data());
-  if (position > 0) return FieldText(Database().entries[position - 1].name);
-  const AvDeviceEntry* av = FindAvEntry(device.data());
-  return av != nullptr ? av->name : "";
+  const std::optional<DeviceEntryFacts> entry = FindDeviceEntry(device.data());
+  return entry ? entry->name : "";
 }
 
 // The device of a stored name, 1.0 or AV; false when no entry holds it.
 bool DeviceNamed(const std::string& stored, MacAddress& device) {
-  if (const int position = FindEntryByName(stored.c_str()); position > 0) {
-    device = MacAt(Database().entries[position - 1].mac);
-    return true;
-  }
-  const AvDeviceEntry* av = FindAvEntryByName(stored);
-  if (av != nullptr) device = av->mac;
-  return av != nullptr;
+  const std::optional<DeviceEntryFacts> entry = FindDeviceEntryByName(stored);
+  if (entry) device = entry->mac;
+  return entry.has_value();
 }
 
 // A CSV field: quoted when it holds a comma, a quote or a line break.
@@ -166,7 +151,7 @@ void PrintPoints(Form form, const DevicePoints& device, bool avColumns) {
     const std::string rxText = rates != nullptr ? Rate(rates->rxRate) : "";
     if (form == Form::Json) {
       nlohmann::json object = {
-          {"time", IsoTime(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
+          {"time", IsoTimeText(point.timeMs)}, {"mac", mac}, {"name", JsonText(name)}};
       object["rateMbps"] = gap ? nlohmann::json() : JsonRate(point.rate);
       object["lowestMbps"] = gap ? nlohmann::json() : JsonRate(point.low);
       object["highestMbps"] = gap ? nlohmann::json() : JsonRate(point.high);
@@ -180,7 +165,7 @@ void PrintPoints(Form form, const DevicePoints& device, bool avColumns) {
       }
       PrintJsonLine(object);
     } else if (form == Form::Csv) {
-      std::printf("%s,%s,%s,", IsoTime(point.timeMs).c_str(), mac.c_str(),
+      std::printf("%s,%s,%s,", IsoTimeText(point.timeMs).c_str(), mac.c_str(),
                   CsvField(Shown(name)).c_str());
       if (gap)
         std::printf(",,,,,0");
@@ -219,7 +204,7 @@ void PrintSummary(Form form, const HistorySummary& summary, bool avColumns) {
         {"cycles", summary.cycles},
         {"medianRateMbps", JsonRate(summary.medianRate)},
         {"p5RateMbps", JsonRate(summary.p5Rate)},
-        {"worstHour", hour ? nlohmann::json(IsoTime(summary.worstHourMs)) : nullptr},
+        {"worstHour", hour ? nlohmann::json(IsoTimeText(summary.worstHourMs)) : nullptr},
         {"worstHourRateMbps", hour ? JsonRate(summary.worstHourRate) : nullptr}};
     if (av) {
       object["medianTxRateMbps"] = JsonRate(summary.medianRate);
@@ -229,7 +214,7 @@ void PrintSummary(Form form, const HistorySummary& summary, bool avColumns) {
   } else if (form == Form::Csv) {
     std::printf("%s,%s,%s,%d,%d,%s,%s,%s,%s", mac.c_str(), CsvField(Shown(name)).c_str(),
                 availability, summary.samples, summary.cycles, Rate(summary.medianRate).c_str(),
-                Rate(summary.p5Rate).c_str(), hour ? IsoTime(summary.worstHourMs).c_str() : "",
+                Rate(summary.p5Rate).c_str(), hour ? IsoTimeText(summary.worstHourMs).c_str() : "",
                 hour ? Rate(summary.worstHourRate).c_str() : "");
     if (avColumns)
       std::printf(",%s,%s", av ? Rate(summary.medianRate).c_str() : "",
@@ -304,8 +289,7 @@ int RunHistory(const HistoryRequest& request) {
     }
   }
 
-  if (byMac && FindEntryByMac(device.data()) == 0 && FindAvEntry(device.data()) == nullptr &&
-      !Recorded(store, device)) {
+  if (byMac && !FindDeviceEntry(device.data()) && !Recorded(store, device)) {
     std::fprintf(stderr,
                  "quillstream-cli: %s is neither in the database nor in the link history.\n",
                  MacText(device.data()).c_str());

@@ -6,19 +6,18 @@
 #include <ctime>
 #include <vector>
 
-#include "cli/av_rows.h"
 #include "cli/typed_text.h"
+#include "engine/family_driver.h"
 #include "engine/model/device_model.h"
+#include "page_models/device_cells.h"
 #include "page_models/device_columns.h"
 #include "page_models/device_rows.h"
 #include "page_models/local_device_rows.h"
 #include "page_models/main_page_texts.h"
 #include "page_models/password_cell.h"
-#include "page_models/quality_grade.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/branding_profile.h"
-#include "store/device_database.h"
 
 namespace qs::cli {
 
@@ -61,40 +60,41 @@ double Rounded(double mbps) {
   return std::round(mbps * 100.0) / 100.0;
 }
 
-std::string RateText(double mbps) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", Rounded(mbps));
-  return text;
-}
-
-constexpr const char* kAvKindText = "HomePlug AV";
-
-// The state code of a stored password text.
-std::string PasswordStateOf(const std::string& stored) {
-  if (stored.empty()) return "none";
-  if (stored.rfind(kPasswordCheckPrefix, 0) == 0) return "notDetected";
-  if (stored.rfind(kPasswordNotPrefix, 0) == 0) return "wrong";
-  return "entered";
-}
-
-std::string AvPasswordCell(const AvDeviceRow& row) {
-  return row.entry != nullptr ? PasswordCellText(row.entry->password.c_str()) : std::string();
-}
-
-void AppendAvList(const std::vector<AvDeviceRow>& rows, const ExtraColumn* extra,
-                  std::vector<std::string>& lines) {
-  lines.push_back("HomePlug AV Devices: " + std::to_string(rows.size()));
-  std::vector<std::vector<std::string>> table{
-      {ColumnHeader(DeviceColumn::Name), ColumnHeader(DeviceColumn::Mac), "TX (Mbps)", "RX (Mbps)",
-       "Firmware", ColumnHeader(DeviceColumn::Password)}};
-  if (extra != nullptr) table[0].push_back(extra->header);
-  for (const AvDeviceRow& row : rows) {
-    const AvStation& station = *row.station;
-    table.push_back({row.name, MacText(station.mac.data()), RateText(station.txRateMbps),
-                     RateText(station.rxRateMbps), station.firmware, AvPasswordCell(row)});
-    if (extra != nullptr) table.back().push_back(extra->avCell ? extra->avCell(station) : "");
+// The fields every device has, then those of its family.
+nlohmann::json DeviceJson(const DeviceRow& row) {
+  const int position = Engine().selectedAdapter;
+  NetworkDevice device;
+  device.family = row.family;
+  device.mac = row.mac;
+  device.slot = row.slot;
+  const DeviceStatistics statistics = DriverOf(row.family).StatisticsOf(position, device);
+  nlohmann::json object = {
+      {"name", JsonText(row.name)},
+      {"mac", MacText(row.mac.data())},
+      {"present", true},
+      {"family", FamilyCode(row.family)},
+      {"highSpeed", row.highSpeed},
+      // The one rate of a device is the rate towards it.
+      {"rateMbps", Rounded(row.rateMbps)},
+      {"passwordState", PasswordStateCode(row.password.state)},
+      {"passwordText", JsonText(CellText(row, DeviceColumn::Password))},
+      {"misses", statistics.misses},
+      {"firmware", JsonText(statistics.firmware)},
+  };
+  if (row.family == DeviceFamily::HomePlugAv) {
+    object["adapter"] = FieldText(Engine().adapters[position].name);
+    object["txRateMbps"] = Rounded(row.rateMbps);
+    object["rxRateMbps"] = Rounded(row.rxRateMbps);
+  } else {
+    object["lowestMbps"] = Rounded(statistics.lowestMbps);
+    object["highestMbps"] = Rounded(statistics.highestMbps);
+    object["quality"] = QualityNumber(row);
+    object["qualityText"] = QualityCellText(row);
+    object["sent"] = statistics.sent;
+    object["fails"] = statistics.fails;
+    object["drops"] = statistics.drops;
   }
-  AppendTable(table, lines);
+  return object;
 }
 
 }  // namespace
@@ -104,10 +104,7 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
   std::vector<std::string> lines{"Local Device(s) on your computer:"};
   std::vector<std::vector<std::string>> local;
   for (const LocalDeviceRow& row : LocalDeviceList())
-    if (row.family == DeviceFamily::HomePlug10)  // the AV ones follow
-      local.push_back({"  " + row.kindText, row.macText});
-  for (const AvLocalRow& row : AvLocalRows())
-    local.push_back({std::string("  ") + kAvKindText, MacText(row.network->local.mac.data())});
+    local.push_back({"  " + row.kindText, row.macText});
   AppendTable(local, lines);
   lines.push_back(Shown(labels.connection));
   if (withScanState) lines.push_back(Shown(labels.scanState));
@@ -122,13 +119,11 @@ std::vector<std::string> MainPageLines(bool withScanState, const ExtraColumn* ex
     if (extra != nullptr) headers.push_back(extra->header);
     table.push_back(headers);
     for (const DeviceRow& row : list.rows) {
-      table.push_back(row.cells);
+      table.push_back(RowCells(row));
       if (extra != nullptr) table.back().push_back(extra->cell(row));
     }
     AppendTable(table, lines);
   }
-  const std::vector<AvDeviceRow> avRows = AvDeviceRows();
-  if (!avRows.empty()) AppendAvList(avRows, extra, lines);
   return lines;
 }
 
@@ -143,89 +138,30 @@ std::string KindName(const std::string& kindText) {
   return kindText.substr(first, kindText.find_last_not_of(' ') - first + 1);
 }
 
-std::string PasswordState(const uint8_t mac[6]) {
-  const int position = FindEntryByMac(mac);
-  if (position == 0) return "notInDatabase";
-  return PasswordStateOf(FieldText(Database().entries[position - 1].password));
-}
-
-std::string AvPasswordState(const uint8_t mac[6]) {
-  const AvDeviceEntry* entry = FindAvEntry(mac);
-  return entry != nullptr ? PasswordStateOf(entry->password) : "notInDatabase";
-}
-
 nlohmann::json MainPageJson() {
   using nlohmann::json;
   const EngineState& engine = Engine();
   json local = json::array();
-  for (const LocalDeviceRow& row : LocalDeviceList()) {
-    if (row.family != DeviceFamily::HomePlug10) continue;  // listed below
-    local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
-                     {"kind", KindName(row.kindText)},
-                     {"mac", row.macText},
-                     {"selected", row.position == engine.selectedAdapter},
-                     {"family", FamilyCode(DeviceFamily::HomePlug10)}});
+  const std::vector<LocalDeviceRow>& localRows = LocalDeviceList();
+  for (size_t i = 0; i < localRows.size(); ++i) {
+    const LocalDeviceRow& row = localRows[i];
+    nlohmann::json device = {{"adapter", FieldText(engine.adapters[row.position].name)},
+                             {"kind", KindName(row.kindText)},
+                             {"mac", row.macText},
+                             {"selected", static_cast<int>(i) == LocalListSelectedRow()},
+                             {"family", FamilyCode(row.family)}};
+    const std::string firmware = DriverOf(row.family).LocalFirmware(row.position);
+    if (!firmware.empty()) device["firmware"] = JsonText(firmware);
+    local.push_back(std::move(device));
   }
-  // The AV local devices are never the selected one: selection picks the 1.0 network listed.
-  for (const AvLocalRow& row : AvLocalRows())
-    local.push_back({{"adapter", FieldText(engine.adapters[row.position].name)},
-                     {"kind", kAvKindText},
-                     {"mac", MacText(row.network->local.mac.data())},
-                     {"selected", false},
-                     {"family", FamilyCode(DeviceFamily::HomePlugAv)},
-                     {"firmware", JsonText(row.network->local.firmware)}});
   json devices = json::array();
-  const DeviceListModel& list = DeviceList();
-  const int passwordCell = SubItemOf(DeviceColumn::Password);
-  const DeviceTable& table = SelectedTable();
-  for (const DeviceRow& row : list.rows) {
-    const RemoteDevice& slot = table.devices[row.slot];
-    devices.push_back({
-        {"name", JsonText(row.cells[0])},
-        {"mac", MacText(slot.mac)},
-        {"present", slot.present != 0},
-        {"highSpeed", slot.kind == kKindHighSpeed},
-        {"rateMbps", Rounded(slot.stats.current)},
-        {"lowestMbps", Rounded(slot.stats.lowest)},
-        {"highestMbps", Rounded(slot.stats.highest)},
-        {"quality", QualityGradeNumber(slot.stats.current, slot.kind)},
-        {"qualityText", QualityGrade(slot.stats.current, slot.kind)},
-        {"passwordState", PasswordState(slot.mac)},
-        {"passwordText", JsonText(row.cells[passwordCell])},
-        {"sent", slot.sent},
-        {"misses", slot.misses},
-        {"fails", slot.stats.fails},
-        {"drops", slot.stats.drops},
-        {"firmware", JsonText(FieldText(slot.versionText))},
-        {"family", FamilyCode(DeviceFamily::HomePlug10)},
-    });
-  }
-  const std::vector<AvDeviceRow> avRows = AvDeviceRows();
-  for (const AvDeviceRow& row : avRows) {
-    const AvStation& station = *row.station;
-    devices.push_back({
-        {"name", JsonText(row.name)},
-        {"mac", MacText(station.mac.data())},
-        {"present", station.present},
-        {"family", FamilyCode(station.family)},
-        {"adapter", FieldText(engine.adapters[row.position].name)},
-        {"highSpeed", false},
-        // The one rate of a device is the rate towards it, as for a 1.0 device.
-        {"rateMbps", Rounded(station.txRateMbps)},
-        {"txRateMbps", Rounded(station.txRateMbps)},
-        {"rxRateMbps", Rounded(station.rxRateMbps)},
-        {"passwordState", AvPasswordState(station.mac.data())},
-        {"passwordText", JsonText(AvPasswordCell(row))},
-        {"misses", station.misses},
-        {"firmware", JsonText(station.firmware)},
-    });
-  }
+  for (const DeviceRow& row : DeviceList().rows) devices.push_back(DeviceJson(row));
   return {{"time", static_cast<int64_t>(std::time(nullptr))},
-          {"connected", SelectedAdapter().localPresent != 0 || !AvLocalRows().empty()},
+          {"connected", !localRows.empty()},
           {"localDevices", local},
           {"autoScan", Profile().autoScan != 0},
-          {"privateNetwork", FieldText(table.networkName) != "HomePlug"},
-          {"deviceCount", table.presentCount + static_cast<int>(avRows.size())},
+          {"privateNetwork", FieldText(SelectedTable().networkName) != kPublicNetworkName},
+          {"deviceCount", PresentCount(engine.selectedAdapter)},
           {"devices", devices}};
 }
 

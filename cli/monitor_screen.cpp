@@ -8,11 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "cli/av_rows.h"
 #include "cli/list_output.h"
-#include "engine/model/device_model.h"
 #include "page_models/device_rows.h"
-#include "protocol/mac_text.h"
 
 namespace qs::cli {
 
@@ -20,12 +17,6 @@ namespace {
 
 // Cursor to the top left corner, then erase to the end of the screen.
 constexpr const char* kRedraw = "\033[H\033[J";
-
-constexpr int kMacCell = 1;
-
-double CurrentRate(const DeviceRow& row) {
-  return SelectedTable().devices[row.slot].stats.current;
-}
 
 }  // namespace
 
@@ -41,19 +32,14 @@ void MonitorScreen::ShowStarting() {
 }
 
 void MonitorScreen::Draw(int cycle) {
-  auto changeOf = [this](const std::string& mac, double now) {
-    if (!drawn_) return std::string();
-    const auto before = previousRates_.find(mac);
-    const bool listed = before != previousRates_.end();
-    return RateChangeText(listed, listed ? before->second : 0.0, now);
-  };
   // An AV device's change is its TX rate's, the rate its one rate stands for.
-  const ExtraColumn change{
-      "Change",
-      [&](const DeviceRow& row) { return changeOf(row.cells[kMacCell], CurrentRate(row)); },
-      [&](const AvStation& station) {
-        return changeOf(MacText(station.mac.data()), station.txRateMbps);
-      }};
+  const ExtraColumn change{"Change", [this](const DeviceRow& row) {
+                             if (!drawn_) return std::string();
+                             const auto before = previousRates_.find(row.mac);
+                             const bool listed = before != previousRates_.end();
+                             return RateChangeText(listed, listed ? before->second : 0.0,
+                                                   row.rateMbps);
+                           }};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -65,10 +51,7 @@ void MonitorScreen::Draw(int cycle) {
   std::fflush(stdout);
 
   previousRates_.clear();
-  for (const DeviceRow& row : DeviceList().rows)
-    previousRates_[row.cells[kMacCell]] = CurrentRate(row);
-  for (const AvDeviceRow& row : AvDeviceRows())
-    previousRates_[MacText(row.station->mac.data())] = row.station->txRateMbps;
+  for (const DeviceRow& row : DeviceList().rows) previousRates_[row.mac] = row.rateMbps;
   drawn_ = true;
 }
 

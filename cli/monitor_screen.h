@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "protocol/mac_address.h"
+
 namespace qs::cli {
 
 class MonitorScreen {
@@ -20,7 +22,7 @@ class MonitorScreen {
   void Draw(int cycle);
 
  private:
-  std::map<std::string, double> previousRates_;  // Mbps by MAC text, from the last Draw
+  std::map<MacAddress, double> previousRates_;  // Mbps by MAC, from the last Draw
   bool drawn_ = false;
 };
 

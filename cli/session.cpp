@@ -155,9 +155,6 @@ void MainPageSession::Load() {
   SetDeviceListView(&listView_);
   SetRefreshObserver([this](int phase) {
     if (phase != kPhaseEndOfCycle) return;
-    // AV stations listed for the first time get their entries as 1.0 devices do, saved at once.
-    NoteAvStations(static_cast<int64_t>(std::time(nullptr)));
-    SaveAvDevicesIfChanged();
     if (recorder_) recorder_->RecordCycle();
     cycleEnded_ = true;
   });

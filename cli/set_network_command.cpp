@@ -15,8 +15,8 @@
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "cli/typed_text.h"
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
 #include "membership/network_name.h"
 #include "page_models/name_checks.h"
 #include "page_models/privacy_actions.h"
@@ -111,7 +111,7 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
 }  // namespace
 
 int RunSetNetwork(bool allDevices, bool publicName) {
-  std::string name = "HomePlug";
+  std::string name = kPublicNetworkName;
   std::string typed;
   if (!publicName && !ReadSecret("Network name: ", typed)) {
     std::fprintf(stderr, "quillstream-cli: no network name was given on standard input.\n");
@@ -141,7 +141,7 @@ int RunSetNetwork(bool allDevices, bool publicName) {
   if (allDevices) success = ReportOutcomes(attempts, name, devices) && placed;
   if (Options().json)
     PrintJsonLine({{"allDevices", allDevices},
-                   {"privateNetwork", FieldText(SelectedTable().networkName) != "HomePlug"},
+                   {"privateNetwork", FieldText(SelectedTable().networkName) != kPublicNetworkName},
                    {"succeeded", success},
                    {"devices", devices}});
   return success ? kExitSuccess : kExitFailed;

@@ -1,14 +1,13 @@
 #include "cli/typed_text.h"
 
-#include "platform/user_notice.h"
+#include "page_models/device_names.h"
 #include "protocol/stored_text.h"
 
 namespace qs::cli {
 
 bool NameFromTyped(const std::string& typed, std::string& stored, const void* owner) {
   if (StoredFromUtf8(typed, stored) == TextRefusal::None) return true;
-  Notice().MessageBox(owner, "Please enter another name.", "Attention!", NoticeIcon::Warning,
-                      NoticeButtons::Ok);
+  AskForAnotherName(owner);
   return false;
 }
 

@@ -10,18 +10,16 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
-#include "cli/list_output.h"
 #include "cli/session.h"
 #include "cli/terminal_input.h"
 #include "cli/typed_text.h"
 #include "membership/av_password_path.h"
-#include "page_models/av_device_rows.h"
 #include "page_models/device_rows.h"
 #include "page_models/name_checks.h"
+#include "page_models/password_cell.h"
 #include "page_models/password_dialog.h"
 #include "protocol/mac_text.h"
-#include "store/av_device_entries.h"
-#include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs::cli {
 
@@ -45,22 +43,21 @@ int RunVerify(const std::string& macText) {
   const int code = session.Open();
   if (code >= 0) return code;
 
-  const bool av = FindDeviceRow(mac) < 0 && FindAvDeviceRow(mac) >= 0;
-  if (!av && FindDeviceRow(mac) < 0) {
+  const int listed = FindDeviceRow(mac);
+  if (listed < 0) {
     std::fprintf(stderr, "quillstream-cli: %s is not in the device list: it did not answer.\n",
                  MacText(mac).c_str());
     return kExitFailed;
   }
-  if (av && FindAvEntry(mac) == nullptr) {
-    std::fprintf(stderr, "quillstream-cli: %s\n", kAvEntriesFullText);
-    return kExitFailed;
-  }
-  if (!av && FindEntryByMac(mac) == 0) {
-    // Listed without an entry: the database is full, so the outcome could not be recorded.
-    std::fprintf(stderr,
-                 "quillstream-cli: %s has no entry in the database, which is full; delete a "
-                 "device first.\n",
-                 MacText(mac).c_str());
+  if (!FindDeviceEntry(mac)) {
+    // Listed without an entry: the entries are full, so the outcome could not be recorded.
+    if (DeviceList().rows[static_cast<size_t>(listed)].family == DeviceFamily::HomePlugAv)
+      std::fprintf(stderr, "quillstream-cli: %s\n", kAvEntriesFullText);
+    else
+      std::fprintf(stderr,
+                   "quillstream-cli: %s has no entry in the database, which is full; delete a "
+                   "device first.\n",
+                   MacText(mac).c_str());
     return kExitFailed;
   }
   SelectListedDevice(mac);
@@ -76,17 +73,17 @@ int RunVerify(const std::string& macText) {
   const char* outcome = state.result > 0    ? "verified"
                         : state.result == 0 ? "wrong password"
                                             : "not detected";
-  const int shown = av ? FindAvDeviceRow(mac) : FindDeviceRow(mac);
-  const std::vector<DeviceRow>& rows = av ? DeviceList().avRows : DeviceList().rows;
-  const std::string cell =
-      shown >= 0 ? rows[static_cast<size_t>(shown)].cells[SubItemOf(DeviceColumn::Password)] : "";
+  const int shown = FindDeviceRow(mac);
+  const PasswordShown stored =
+      shown >= 0 ? DeviceList().rows[static_cast<size_t>(shown)].password : PasswordShown{};
+  const std::string cell = shown >= 0 ? PasswordCellText(stored) : "";
   if (Options().json)
     PrintJsonLine({{"mac", MacText(mac)},
                    {"outcome", state.result > 0    ? "verified"
                                : state.result == 0 ? "wrongPassword"
                                                    : "notDetected"},
                    {"verified", state.result > 0},
-                   {"passwordState", av ? AvPasswordState(mac) : PasswordState(mac)},
+                   {"passwordState", PasswordStateCode(stored.state)},
                    {"passwordText", cell}});
   else
     std::printf("%s  %s  %s\n", MacText(mac).c_str(), outcome, cell.c_str());

@@ -4,21 +4,23 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "adapter/adapter_link.h"
 #include "diagnostics/last_seen_text.h"
+#include "engine/family_driver.h"
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "membership/network_name.h"
-#include "page_models/av_device_rows.h"
+#include "page_models/device_cells.h"
 #include "page_models/password_cell.h"
 #include "platform/program_version.h"
 #include "protocol/field_text.h"
 #include "protocol/mac_text.h"
-#include "store/av_device_entries.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs {
 
@@ -61,7 +63,7 @@ void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
     AddReportLine(sink, Format("On NIC #%d MAC = ", i + 1) + MacText(table.nicMac));
     if (table.localPresent) {
       AddReportLine(sink, Format("   HomePlug Device #%d MAC = ", 1) + MacText(table.localMac));
-      if (table.networkName[0] == '\0') std::strcpy(table.networkName, "HomePlug");
+      if (table.networkName[0] == '\0') std::strcpy(table.networkName, kPublicNetworkName);
       if (table.localKind == kKindHighSpeed)
         AddReportLine(sink,
                       Format("   Firmware: %s  ", FieldText(engine.localVersionText).c_str()));
@@ -82,10 +84,10 @@ void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
                              stats.highest, stats.lowest));
       }
     }
-    const AvNetwork* av = AvNetworkOf(i);
-    if (av != nullptr && av->local.present) {
-      AddReportLine(sink, "   HomePlug AV Device MAC = " + MacText(av->local.mac.data()));
-      AddReportLine(sink, Format("   Firmware: %s", FirmwareText(av->local.firmware).c_str()));
+    const FamilyDriver& av = DriverOf(DeviceFamily::HomePlugAv);
+    if (av.LocalPresent(i)) {
+      AddReportLine(sink, "   HomePlug AV Device MAC = " + MacText(av.LocalMac(i).data()));
+      AddReportLine(sink, Format("   Firmware: %s", FirmwareText(av.LocalFirmware(i)).c_str()));
     } else if (!table.localPresent) {
       AddReportLine(sink, "   No HomePlug Device Connected");
     }
@@ -107,33 +109,29 @@ void WriteHostSection(ReportSink& sink, const ReportLists* lists) {
         sink, Format("Driver: %-14s %s", driver.interfaceName.c_str(), driver.versionText.c_str()));
 }
 
-// The AV devices of the listed AV network that have an AV entry, after the HomePlug 1.0 ones and
-// in the same columns: the rate cell holds TX/RX, the firmware cell "AV" and the version text.
-// Of the statistics an AV device has only its misses.
-void WriteAvDevices(ReportSink& sink, const BrandingProfile& profile) {
-  const AvNetwork* network = ListedAvNetwork();
-  if (network == nullptr) return;
-  for (const AvStation& station : network->stations) {
-    const AvDeviceEntry* entry = FindAvEntry(station.mac.data());
-    if (entry == nullptr) continue;
-    sink.column = 0;
-    AddReportLine(sink, entry->name);
-    sink.column = 1;
-    AddReportCell(sink, MacText(station.mac.data()));
-    AddReportCell(sink, entry->password.empty() ? kPasswordNotEntered
-                                                : PasswordCellText(entry->password.c_str()));
-    AddReportCell(sink, AvRateText(station.txRateMbps, station.rxRateMbps));
-    AddReportCell(sink, MaskedNetworkText(entry->network));
-    if (sink.stream) AddReportLine(sink, "");
-    AddReportCell(sink, LastSeenText(entry->lastSeen, profile.twelveHourClock != 0));
-    AddReportCell(sink, "AV " + FirmwareText(station.firmware));
-    if (profile.diagnosticsLevel > 1) {
-      AddReportCell(sink, "-");
-      AddReportCell(sink, Format("%ld", static_cast<long>(station.misses)));
-      for (int i = 0; i < 4; ++i) AddReportCell(sink, "-");
-    }
-    if (sink.stream) AddReportLine(sink, "");
+// The firmware cell of a device: a High Speed device's version text after "MAC", "HP 1.0" for
+// another 1.0 device, "AV" and the version text for an AV device.
+std::string FirmwareCell(const NetworkDevice& device, const DeviceStatistics& statistics) {
+  if (device.family == DeviceFamily::HomePlugAv) return "AV " + FirmwareText(statistics.firmware);
+  return device.highSpeed ? Format("MAC %s", statistics.firmware.c_str()) : std::string("HP 1.0");
+}
+
+// The statistics cells of the second diagnostics level; of these an AV device has only its
+// misses.
+void AddStatisticsCells(ReportSink& sink, const NetworkDevice& device,
+                        const DeviceStatistics& statistics) {
+  if (device.family == DeviceFamily::HomePlugAv) {
+    AddReportCell(sink, "-");
+    AddReportCell(sink, Format("%ld", static_cast<long>(statistics.misses)));
+    for (int i = 0; i < 4; ++i) AddReportCell(sink, "-");
+    return;
   }
+  AddReportCell(sink, Format("%ld", static_cast<long>(statistics.sent)));
+  AddReportCell(sink, Format("%ld", static_cast<long>(statistics.misses)));
+  AddReportCell(sink, Format("%ld", static_cast<long>(statistics.drops)));
+  AddReportCell(sink, Format("%ld", static_cast<long>(statistics.fails)));
+  AddReportCell(sink, Format("%.2f", statistics.highestMbps));
+  AddReportCell(sink, Format("%.2f", statistics.lowestMbps));
 }
 
 void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
@@ -150,39 +148,27 @@ void WriteDeviceTable(ReportSink& sink, const ReportLists* lists) {
     sink.column = 0;
     sink.list->DeleteAllRows();
   }
+  // Every device known behind the selected adapter that has an entry, HomePlug 1.0 first.
   const BrandingProfile& profile = Profile();
-  const DeviceTable& table = SelectedTable();
-  for (const RemoteDevice& slot : table.devices) {
-    if (!MacIsSet(slot.mac) || MacEqual(slot.mac, table.localMac)) continue;
-    const int position = FindEntryByMac(slot.mac);
-    if (position < 1 || position > kEntryCapacity) continue;
-    const DeviceEntry& entry = Database().entries[position - 1];
-
+  const int position = Engine().selectedAdapter;
+  for (const NetworkDevice& device : KnownDevices(position)) {
+    const std::optional<DeviceEntryFacts> entry = FindDeviceEntry(device.mac.data());
+    if (!entry) continue;
+    const DeviceStatistics statistics = DriverOf(device.family).StatisticsOf(position, device);
     sink.column = 0;
-    AddReportLine(sink, FieldText(entry.name));
+    AddReportLine(sink, entry->name);
     sink.column = 1;
-    AddReportCell(sink, MacText(slot.mac));
-    const std::string password = FieldText(entry.password);
-    AddReportCell(sink,
-                  password.empty() ? kPasswordNotEntered : PasswordCellText(password.c_str()));
-    AddReportCell(sink, slot.stats.current == 0.0 ? "?" : Format("%.2f", slot.stats.current));
-    AddReportCell(sink, MaskedNetworkText(FieldText(entry.network)));
+    AddReportCell(sink, MacText(device.mac.data()));
+    AddReportCell(sink, entry->password.empty() ? kPasswordNotEntered
+                                                : PasswordCellText(entry->password.c_str()));
+    AddReportCell(sink, RateCellText(device.family, device.txRateMbps, device.rxRateMbps));
+    AddReportCell(sink, MaskedNetworkText(entry->network));
     if (sink.stream) AddReportLine(sink, "");
-    AddReportCell(sink, LastSeenText(entry.lastSeen, profile.twelveHourClock != 0));
-    AddReportCell(sink, slot.kind == kKindHighSpeed
-                            ? Format("MAC %s", FieldText(slot.versionText).c_str())
-                            : std::string("HP 1.0"));
-    if (profile.diagnosticsLevel > 1) {
-      AddReportCell(sink, Format("%ld", static_cast<long>(slot.sent)));
-      AddReportCell(sink, Format("%ld", static_cast<long>(slot.misses)));
-      AddReportCell(sink, Format("%ld", static_cast<long>(slot.stats.drops)));
-      AddReportCell(sink, Format("%ld", static_cast<long>(slot.stats.fails)));
-      AddReportCell(sink, Format("%.2f", slot.stats.highest));
-      AddReportCell(sink, Format("%.2f", slot.stats.lowest));
-    }
+    AddReportCell(sink, LastSeenText(entry->lastSeen, profile.twelveHourClock != 0));
+    AddReportCell(sink, FirmwareCell(device, statistics));
+    if (profile.diagnosticsLevel > 1) AddStatisticsCells(sink, device, statistics);
     if (sink.stream) AddReportLine(sink, "");
   }
-  WriteAvDevices(sink, profile);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void AvPollTick() {
 
 void AgeAvNetworks() {
   const int missesTillDrop = Engine().missesTillDrop;
-  for (AvNetwork& network : Av().networks) {
+  for (AvNetwork& network : AvNetworks()) {
     AvLocalDevice& local = network.local;
     if (local.present) {
       local.missesLeft = AgedMissesLeft(local.missesLeft);

@@ -1,6 +1,6 @@
-// The AV poll's own records, owned with the engine's other records: whether the poll runs, the AV
-// networks of the model (model/av_stations.h), what each network was asked and answered in the
-// cycle that runs, and the AV frames kept for an operation that waits for a confirm.
+// The AV poll's own records, owned with the engine's other records: whether the poll runs, what
+// each AV network of the model (model/av_stations.h) was asked and answered in the cycle that
+// runs, and the AV frames kept for an operation that waits for a confirm.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +31,9 @@ struct AvReceivedFrame {
 };
 
 struct AvPollState {
-  bool polling = false;    // off at program start; the programs switch it on
-  bool cycleOpen = false;  // the current cycle's requests went out
-  std::vector<AvNetwork> networks;
-  std::vector<AvCycleProgress> progress;  // one per network, at the same index
+  bool polling = false;                   // off at program start; the programs switch it on
+  bool cycleOpen = false;                 // the current cycle's requests went out
+  std::vector<AvCycleProgress> progress;  // one per network of AvNetworks(), at the same index
   std::deque<AvReceivedFrame> inbox;
 };
 

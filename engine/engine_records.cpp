@@ -25,6 +25,7 @@ EngineRecords::EngineRecords() : state(InitialEngineState()) {
 void EngineRecords::Reset() {
   state = InitialEngineState();
   av = AvPollState{};
+  AvNetworks().clear();
   trace = TraceHooks{};
   noLocalDevice = nullptr;
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "membership/av_local_key.h"
+#include "engine/av_key_sequences.h"
 #include "membership/device_probe.h"
 #include "membership/membership.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
 #include "engine/receive_path.h"
-#include "membership/av_local_key.h"
 #include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "platform/clock.h"

@@ -2,6 +2,10 @@
 
 #include <random>
 
+#include "engine/av_key_sequences.h"
+#include "engine/model/device_model.h"
+#include "membership/local_key.h"
+
 namespace qs {
 
 std::string AvNetworkPasswordOf(std::string_view networkName) {
@@ -19,6 +23,12 @@ AvKey MakeTemporaryNmk() {
   AvKey key{};
   for (uint8_t& b : key) b = static_cast<uint8_t>(byte(source));
   return key;
+}
+
+void ReapplyAvNetworkKey() {
+  const int token = SetScanningEnabled(0);
+  ApplyAvLocalKey(AvNetworkKeyOf(SelectedNetworkName()));
+  SetScanningEnabled(token);
 }
 
 }  // namespace qs

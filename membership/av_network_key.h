@@ -24,4 +24,8 @@ AvKey AvNetworkKeyOf(std::string_view networkName);
 // A fresh NMK from the system's random source, for one password test.
 AvKey MakeTemporaryNmk();
 
+// Puts the AV local device back on the NMK of the selected network name, with scanning paused
+// meanwhile. The result is not used: nothing is left to fall back on.
+void ReapplyAvNetworkKey();
+
 }  // namespace qs

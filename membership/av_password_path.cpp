@@ -1,7 +1,8 @@
 #include "membership/av_password_path.h"
 
+#include "engine/av_key_sequences.h"
 #include "engine/model/av_stations.h"
-#include "membership/av_local_key.h"
+#include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "platform/user_notice.h"
 #include "store/av_device_entries.h"

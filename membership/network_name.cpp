@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/model/records.h"
+
 namespace qs {
 
 int CheckNetworkName(const char* text) {
@@ -26,7 +28,7 @@ int CheckNetworkName(const char* text) {
 }
 
 std::string MaskedNetworkText(const std::string& network) {
-  if (network.empty() || network == "HomePlug") return network;
+  if (network.empty() || network == kPublicNetworkName) return network;
   return std::string(network.size(), '*');
 }
 

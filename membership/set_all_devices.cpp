@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
+#include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "crypto/key_derivation.h"
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
 #include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"

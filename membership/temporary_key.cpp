@@ -5,11 +5,12 @@
 #include <ctime>
 
 #include "crypto/key_derivation.h"
+#include "engine/model/records.h"
 
 namespace qs {
 
 void MakeTemporaryKeyFromSeed(unsigned seed, uint8_t key[8]) {
-  const NetworkKey defaultKey = KeyOf("HomePlug");
+  const NetworkKey defaultKey = KeyOf(kPublicNetworkName);
   std::srand(seed);
   do {
     for (int i = 0; i < 8; ++i) key[i] = static_cast<uint8_t>(std::rand() & 0xFF);

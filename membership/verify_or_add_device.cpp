@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
 #include "membership/av_password_path.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"

@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,8 +27,8 @@
 #include "protocol/mac_address.h"
 #include "protocol/mac_text.h"
 #include "protocol/stored_text.h"
-#include "store/av_device_entries.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs {
 
@@ -51,18 +52,10 @@ std::string LabelText(const char (&field)[N]) {
   return Utf8FromStored(FieldText(field));
 }
 
-// The database's name for a device; empty without an entry.
+// The name of a device's entry, of either family; empty without an entry.
 std::string DeviceName(const uint8_t* mac) {
-  const int position = FindEntryByMac(mac);
-  if (position <= 0) return {};
-  const DeviceEntry& entry = Database().entries[position - 1];
-  return LabelText(entry.name);
-}
-
-// The AV entry's name for an AV device; empty without an entry.
-std::string AvDeviceName(const uint8_t* mac) {
-  const AvDeviceEntry* entry = FindAvEntry(mac);
-  return entry != nullptr ? Utf8FromStored(entry->name) : std::string();
+  const std::optional<DeviceEntryFacts> entry = FindDeviceEntry(mac);
+  return entry ? Utf8FromStored(entry->name) : std::string();
 }
 
 // The system's reason why nothing can listen at `address`, found by trying it.
@@ -160,7 +153,7 @@ void PublishAv(Families& families, std::set<std::string>& seen) {
     for (const AvStation& station : network.stations)
       stations[{{"adapter", adapter},
                 {"mac", MacText(station.mac.data())},
-                {"name", AvDeviceName(station.mac.data())}}] = {adapter, &station};
+                {"name", DeviceName(station.mac.data())}}] = {adapter, &station};
   }
   for (const auto& [adapter, up] : localUp) {
     seen.insert(adapter);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/model/av_stations.h"
 #include "engine/model/records.h"
+#include "page_models/local_device_rows.h"
 #include "page_models/page_models.h"
 
 namespace qs {
@@ -25,14 +25,10 @@ bool DetectAdapterChanges() {
   return changed;
 }
 
-bool DetectAvLocalChanges() {
-  std::vector<std::pair<int, MacAddress>> present;
-  for (int i = 0; i < Engine().adapterCount && i < kMaxAdapters; ++i) {
-    const AvNetwork* network = AvNetworkOf(i);
-    if (network != nullptr && network->local.present) present.emplace_back(i, network->local.mac);
-  }
-  if (present == Pages().main.avLocalShadow) return false;
-  Pages().main.avLocalShadow = std::move(present);
+bool DetectLocalDeviceChanges() {
+  std::vector<LocalDeviceRow> present = LocalDeviceRows();
+  if (present == Pages().main.localShadow) return false;
+  Pages().main.localShadow = std::move(present);
   return true;
 }
 

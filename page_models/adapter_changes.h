@@ -8,8 +8,8 @@ namespace qs {
 // the ones that differ into it and returns whether any did.
 bool DetectAdapterChanges();
 
-// Compares the AV local devices that answer (position and MAC) with the ones last seen and takes
-// them over; true when they changed.
-bool DetectAvLocalChanges();
+// Compares the local devices of every family that answer (LocalDeviceRows) with the ones last seen
+// and takes them over; true when they changed.
+bool DetectLocalDeviceChanges();
 
 }  // namespace qs

@@ -4,12 +4,14 @@
 #include "membership/membership.h"
 #include "membership/progress.h"
 #include "page_models/device_list_view.h"
+#include "page_models/device_names.h"
 #include "page_models/device_rows.h"
 #include "page_models/device_sync.h"
 #include "page_models/name_checks.h"
 #include "page_models/password_dialog.h"
 #include "store/av_device_entries.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs {
 
@@ -30,13 +32,13 @@ bool CheckAddDevice(NoticeOwner dialog, AddDialogState& state, const std::string
                     const std::string& typedPassword) {
   const std::string name = typedName.substr(0, kAddNameEditLimit);
   if (name.empty()) {
-    AskFor(dialog, "Please enter another name.");
+    AskForAnotherName(dialog);
     return false;
   }
   // Compared as it will be stored, so two entries never share a stored name.
   const std::string stored = name.substr(0, kStoredNameMax);
   if (DeviceNameTaken(stored)) {
-    AskFor(nullptr, "Please enter another name.");
+    AskForAnotherName(nullptr);
     return false;
   }
   const std::string password = typedPassword.substr(0, kAvPasswordEditLimit);

@@ -3,9 +3,9 @@
 #include "engine/model/device_model.h"
 #include "membership/membership.h"
 #include "membership/progress.h"
-#include "page_models/av_device_rows.h"
 #include "page_models/device_names.h"
 #include "page_models/device_password.h"
+#include "page_models/device_rows.h"
 #include "page_models/name_checks.h"
 #include "protocol/mac_text.h"
 #include "store/av_device_entries.h"
@@ -56,7 +56,7 @@ bool ConfirmAvSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state,
     entry->verified = state.result > 0;
   }
   SaveDatabase();
-  RefreshAvDeviceRow(state.avMac.data());
+  RefreshDeviceRow(state.avMac.data());
   SetScanningEnabled(state.scanToken);
   return true;
 }

@@ -1,8 +1,8 @@
 #include "page_models/device_list.h"
 
 #include "engine/engine_hooks.h"
+#include "engine/family_driver.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
 #include "page_models/device_columns.h"
 #include "page_models/device_list_view.h"
 #include "page_models/device_rows.h"
@@ -21,22 +21,7 @@ void SetUpDeviceList() {
 }
 
 void ResetDeviceList() {
-  DeviceTable& table = SelectedTable();
-  table.presentCount = 0;
-  for (RemoteDevice& slot : table.devices) {
-    slot.present = 0;
-    slot.stats.current = 0.0;
-    slot.missesLeft = 0;
-  }
-  // The AV stations listed refill from the next answers too.
-  if (AvNetwork* av = SelectedAvNetwork()) {
-    for (AvStation& station : av->stations) {
-      station.present = false;
-      station.txRateMbps = 0;
-      station.rxRateMbps = 0;
-      station.missesLeft = 0;
-    }
-  }
+  ForgetPresentDevices(Engine().selectedAdapter);
   PurgeEmptyEntries();
   SaveDatabase();
   DeleteAllDeviceRows();

@@ -8,9 +8,8 @@ namespace qs {
 // database's layout fields, then synchronises the rows.
 void SetUpDeviceList();
 
-// Forgets the presence and current rates of the selected table's remote devices (and of the listed
-// AV network's stations), purges empty database entries, saves the database and empties the
-// device list.
+// Forgets the presence and current rates of the devices behind the selected adapter, of every
+// family, purges empty database entries, saves the database and empties the device list.
 void ResetDeviceList();
 
 // Has the engine call ResetDeviceList when a restart finds no local device.

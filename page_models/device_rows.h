@@ -1,37 +1,37 @@
-// The device list as a model: the rows a front end shows (one per listed remote device, carrying
-// its slot index and its cell texts by sub-item) and the small row operations the Main page, the
-// device dialogs and the database use. A GUI mirrors these rows; the CLI prints them. The
-// HomePlug AV devices have rows of their own beside them (av_device_rows.h), with the same cells;
-// one row of either kind is selected at most.
+// The device list as a model: one row per listed remote device of either family, holding values,
+// not texts (device_cells.h formats them for every front end), and the small row operations the
+// Main page, the device dialogs and the database use. A GUI mirrors these rows; the CLI prints
+// them. One row is selected at most.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/model/av_stations.h"
+#include "engine/model/device_family.h"
 #include "page_models/device_columns.h"
+#include "page_models/password_cell.h"
+#include "protocol/mac_address.h"
 
 namespace qs {
 
-// The image of a row: the family, and for HomePlug 1.0 whether it is of the High Speed kind.
-constexpr int kImageHomePlug10 = 0;
-constexpr int kImageHighSpeed = 1;
-constexpr int kImageAv = 2;
-
 struct DeviceRow {
-  int slot = 0;  // index of the RemoteDevice in the selected table (the row's item data); -1 for
-                 // an AV device
-  int image = kImageHomePlug10;
+  DeviceFamily family = DeviceFamily::HomePlug10;
+  MacAddress mac{};
+  int slot = -1;           // a 1.0 device's index in the selected table; -1 for an AV device
+  bool highSpeed = false;  // a 1.0 device of the High Speed kind
+  std::string name;        // stored text: its entry's name, else "<vendor> Device N"
+  // As listed: a 1.0 device's rate is renewed when it moved by more than 0.02 Mbps. 0: none.
+  double rateMbps = 0;    // towards the device (its one rate for a 1.0 device)
+  double rxRateMbps = 0;  // from the device, where its family measures it
+  PasswordShown password;
   bool selected = false;
-  std::vector<std::string> cells;  // by sub-item
 };
 
 struct DeviceListModel {
   bool built = false;  // false until SetUpDeviceList: the row operations then do nothing
   std::vector<DeviceColumn> columns;
-  std::vector<DeviceRow> rows;
-  std::vector<DeviceRow> avRows;  // the AV devices, in the same order as `rows`
+  std::vector<DeviceRow> rows;  // in list order
 };
 
 // The one process-wide device list.
@@ -40,25 +40,20 @@ DeviceListModel& DeviceList();
 // Sub-item index of a column, or -1 when the list has no such column.
 int SubItemOf(DeviceColumn column);
 
-// Row of the device with this MAC (matched by its MAC text), or -1; an all-zero MAC finds none.
+// Row of the device with this MAC, or -1; an all-zero MAC finds none.
 int FindDeviceRow(const uint8_t* mac);
-// Deleting removes the AV row of the MAC as well; deleting all empties both kinds.
 void DeleteDeviceRow(const uint8_t* mac);
 void DeleteAllDeviceRows();
 
-// Lowest selected row, or -1. Selecting a row clears the others (single selection), AV rows
-// included.
+// Lowest selected row, or -1. Selecting a row clears the others (single selection).
 int FirstSelectedRow();
 void SelectDeviceRow(int row);
-// Selects the row of either kind showing this MAC; false, with nothing selected, when none does.
+// Selects the row showing this MAC; false, with nothing selected, when none does.
 bool SelectListedDevice(const uint8_t* mac);
+// The selected row, or nullptr.
+const DeviceRow* SelectedRow();
 
-// Copy a cell of the first selected row into `text`; return that row + 1, or 0 (text untouched)
-// when the list is missing or no row is selected.
-int GetSelectedMacText(std::string& text);
-int GetSelectedName(std::string& text);
-void SetSelectedNameCell(const std::string& name);
-// Writes the password cell of the first selected row from a stored password text.
-void SetSelectedPasswordCell(const std::string& stored);
+// Writes the name and the password of the row showing `mac` from its entry, when it has both.
+void RefreshDeviceRow(const uint8_t* mac);
 
 }  // namespace qs

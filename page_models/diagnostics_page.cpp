@@ -3,8 +3,9 @@
 #include "engine/model/device_model.h"
 #include "page_models/page_models.h"
 #include "platform/user_notice.h"
-#include "protocol/field_text.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 
 namespace qs {
 
@@ -30,30 +31,27 @@ void ResetDiagnosticsPageModel() {
   Pages().diagnostics = DiagnosticsPageModel{};
 }
 
-DeleteOutcome DeleteDeviceEntry(int position) {
-  DeviceDatabase& db = Database();
-  if (position < 1 || position > db.count) return DeleteOutcome::NoEntry;
-  if (db.count == 1) {
+DeleteOutcome DeleteDevice(const uint8_t* mac) {
+  const std::optional<DeviceEntryFacts> entry = FindDeviceEntry(mac);
+  if (!entry) return DeleteOutcome::NoEntry;
+  if (!EntryRemovalKept(mac)) {
     Notice().MessageBox(nullptr, kOnlyEntryText, "Attention!", NoticeIcon::Warning,
                         NoticeButtons::Ok);
     return DeleteOutcome::OnlyEntry;
   }
-  const DeviceEntry& entry = db.entries[position - 1];
-  if (!FieldText(entry.password).empty() &&
-      Notice().MessageBox(nullptr,
-                          "A Password for this device has been entered. \nAre you sure you want "
-                          "to delete it?",
-                          "Attention!", NoticeIcon::Warning,
+  if (!entry->password.empty() &&
+      Notice().MessageBox(nullptr, kDeleteWithPasswordText, "Attention!", NoticeIcon::Warning,
                           NoticeButtons::YesNo) != NoticeAnswer::Yes)
     return DeleteOutcome::Declined;
-  DeleteEntry(position);
+  RemoveDeviceEntry(mac);
   SaveDatabase();
   return DeleteOutcome::Deleted;
 }
 
 DeleteOutcome DeleteSelectedDevice(const std::string& macText) {
-  if (macText.empty()) return DeleteOutcome::NoEntry;
-  return DeleteDeviceEntry(FindEntryByMacText(macText.c_str()));
+  MacAddress mac{};
+  if (!ParseMacText(macText, mac.data())) return DeleteOutcome::NoEntry;
+  return DeleteDevice(mac.data());
 }
 
 }  // namespace qs

@@ -2,6 +2,7 @@
 // shown, and deleting a device's entry, which the CLI's delete shares.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qs {
@@ -22,15 +23,18 @@ enum class DeleteOutcome { Deleted, OnlyEntry, Declined, NoEntry };
 constexpr const char* kOnlyEntryText =
     "This is the only device in the list, and a list without devices is never saved, so it "
     "cannot be deleted.";
+// Asked before an entry holding a device password is deleted.
+constexpr const char* kDeleteWithPasswordText =
+    "A Password for this device has been entered. \nAre you sure you want to delete it?";
 
-// Deletes entry `position` (1-based) as the user asked: the only entry is refused with a message
-// (a database without entries is never saved, so the device would stay in the file); an entry
-// holding a device password goes only after a Yes. The entry, the device's slot and its Main-page
-// row go and the database is saved at once.
-DeleteOutcome DeleteDeviceEntry(int position);
+// Deletes the entry of the device `mac`, of either family, as the user asked: the only entry of
+// the database is refused with a message (a database without entries is never saved, so the
+// device would stay in the file); an entry holding a device password goes only after a Yes. The
+// entry, a 1.0 device's slot and the device's Main-page row go and the database is saved at once.
+DeleteOutcome DeleteDevice(const uint8_t* mac);
 
 // The page's "Delete...": the entry of the selected row's MAC text (empty when no row is
-// selected), through DeleteDeviceEntry.
+// selected), through DeleteDevice.
 DeleteOutcome DeleteSelectedDevice(const std::string& macText);
 
 }  // namespace qs

@@ -16,4 +16,8 @@ const char* KindText(int position) {
   return KindTextOf(Engine().adapters[position].localKind);
 }
 
+const char* LocalKindText(DeviceFamily family, int position) {
+  return family == DeviceFamily::HomePlugAv ? kAvKindText : KindText(position);
+}
+
 }  // namespace qs

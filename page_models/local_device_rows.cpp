@@ -1,6 +1,6 @@
 #include "page_models/local_device_rows.h"
 
-#include "engine/model/av_stations.h"
+#include "engine/family_driver.h"
 #include "engine/model/records.h"
 #include "page_models/kind_text.h"
 #include "page_models/main_page_texts.h"
@@ -11,18 +11,14 @@ namespace qs {
 
 std::vector<LocalDeviceRow> LocalDeviceRows() {
   std::vector<LocalDeviceRow> rows;
-  EngineState& engine = Engine();
-  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
-    const LocalAdapter& adapter = engine.adapters[i];
-    if (adapter.localPresent == 0) continue;
-    rows.push_back(LocalDeviceRow{i, KindText(i), MacText(adapter.localMac)});
-  }
-  // The AV local devices follow, so a HomePlug 1.0 row keeps its place when one comes or goes.
-  for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
-    const AvNetwork* network = AvNetworkOf(i);
-    if (network != nullptr && network->local.present)
-      rows.push_back(LocalDeviceRow{i, kAvKindText, MacText(network->local.mac.data()),
-                                    DeviceFamily::HomePlugAv});
+  const EngineState& engine = Engine();
+  // Family after family, so a HomePlug 1.0 row keeps its place when an AV one comes or goes.
+  for (const FamilyDriver* driver : FamilyDrivers()) {
+    for (int i = 0; i < engine.adapterCount && i < kMaxAdapters; ++i) {
+      if (!driver->LocalPresent(i)) continue;
+      rows.push_back(LocalDeviceRow{i, LocalKindText(driver->Family(), i),
+                                    MacText(driver->LocalMac(i).data()), driver->Family()});
+    }
   }
   return rows;
 }

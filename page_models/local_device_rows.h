@@ -1,23 +1,22 @@
-// The local-device list: one row per adapter position whose HomePlug 1.0 local device answers, in
-// adapter order, then one per adapter position whose HomePlug AV local device answers; and the
-// choice of the selected adapter by row.
+// The local-device list: for each family in driver order (HomePlug 1.0 first), one row per
+// adapter position whose local device of that family answers, in adapter order; and the choice of
+// the selected adapter by row.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/model/av_stations.h"
+#include "engine/model/device_family.h"
 
 namespace qs {
-
-// The kind text of an AV local device's row.
-constexpr const char* kAvKindText = "HomePlug AV";
 
 struct LocalDeviceRow {
   int position;  // adapter position the row stands for
   std::string kindText;
   std::string macText;
   DeviceFamily family = DeviceFamily::HomePlug10;
+
+  bool operator==(const LocalDeviceRow&) const = default;
 };
 
 // The rows the adapters give now.

@@ -3,10 +3,10 @@
 #include <ctime>
 
 #include "adapter/adapter_link.h"
+#include "engine/family_driver.h"
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
 #include "page_models/adapter_changes.h"
-#include "page_models/av_device_rows.h"
 #include "page_models/device_list.h"
 #include "page_models/device_naming.h"
 #include "page_models/device_rows.h"
@@ -43,15 +43,15 @@ void RefreshMainPage(int phase) {
   NameNewDevices();
   NoteAvStations(static_cast<int64_t>(std::time(nullptr)));
   if (DetectAdapterChanges()) {
-    if (SelectedAdapter().localPresent == 0 && ListedAvNetwork() == nullptr)
+    if (LocalDriver(Engine().selectedAdapter) == nullptr)
       Notice().MessageBox(nullptr, "HomePlug Adapter NOT DETECTED", "Problem Occurred",
                           NoticeIcon::Error, NoticeButtons::Ok);
     FillLocalDeviceList();
     SelectLocalAdapter(LocalListSelectedRow());
     ResetDeviceList();
   }
-  // An AV local device that comes or goes changes the local-device list only.
-  if (DetectAvLocalChanges()) {
+  // A local device of another family that comes or goes changes the local-device list only.
+  if (DetectLocalDeviceChanges()) {
     FillLocalDeviceList();
     SelectLocalAdapter(LocalListSelectedRow());
   }

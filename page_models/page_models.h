@@ -35,14 +35,14 @@ struct MainPageModel {
   int selectedLocalRow = 0;
   MainPageLabels labels;
   AdapterShadow shadow[kMaxAdapters] = {};
-  std::vector<std::pair<int, MacAddress>> avLocalShadow;  // position and MAC of each AV local
+  std::vector<LocalDeviceRow> localShadow;  // the local devices as last seen, of every family
   int sortToggles[kListColumns] = {};
   bool listFullTold = false;  // the user was told the device list is full
   int qualityStyle = 0;
-  std::vector<std::string> qualityTable;      // index 0 is the text for no rate
-  int currentEntry = 0;                       // the database entry renamed or checked
-  std::optional<MacAddress> currentAvDevice;  // the AV device renamed, instead of an entry
-  int renameToken = 1;  // what SetScanningEnabled returned when a rename began
+  std::vector<std::string> qualityTable;  // index 0 is the text for no rate
+  int currentEntry = 0;                   // the database entry checked by the password dialog
+  MacAddress renamedDevice = {};          // the device whose label editing began last; zero: none
+  int renameToken = 1;                    // what SetScanningEnabled returned when a rename began
   RefreshRoutine observer;
   // The rates of the last 10 minutes, per remote device, for the optional trend arrows.
   std::map<MacAddress, std::vector<RateSample>> rateTrends;

@@ -5,7 +5,6 @@
 #include "engine/model/device_model.h"
 #include "membership/membership.h"
 #include "membership/progress.h"
-#include "page_models/av_device_rows.h"
 #include "page_models/av_password_dialog.h"
 #include "page_models/device_names.h"
 #include "page_models/device_password.h"
@@ -13,16 +12,16 @@
 #include "page_models/name_checks.h"
 #include "page_models/password_cell.h"
 #include "protocol/field_text.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 
 namespace qs {
 
 bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
-  MacAddress avMac{};
-  if (SelectedAvDevice(avMac)) return OpenAvSetDevicePassword(dialog, state, avMac);
-  std::string macText;
-  const int row = GetSelectedMacText(macText);
-  const int entry = row != 0 ? FindEntryByMacText(macText.c_str()) : 0;
+  const DeviceRow* row = SelectedRow();
+  if (row != nullptr && row->family == DeviceFamily::HomePlugAv)
+    return OpenAvSetDevicePassword(dialog, state, row->mac);
+  const int entry = row != nullptr ? FindEntryByMac(row->mac.data()) : 0;
   if (entry == 0) {
     AskToSelectDevice(dialog);
     return false;
@@ -30,9 +29,7 @@ bool OpenSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state) {
   state = PasswordDialogState{};
   state.entry = entry;
   SetCurrentDatabaseEntry(entry);
-  std::string name;
-  GetSelectedName(name);
-  state.deviceLabel = name + "  (" + macText + ")";
+  state.deviceLabel = row->name.substr(0, 79) + "  (" + MacText(row->mac.data()) + ")";
   state.password = PreparePasswordForDisplay(entry);
   state.scanToken = SetScanningEnabled(0);
   return true;
@@ -59,7 +56,7 @@ bool ConfirmSetDevicePassword(NoticeOwner dialog, PasswordDialogState& state,
 
   RecordPasswordOutcome(state.entry, state.result, password, credentials.password);
   SaveDatabase();
-  SetSelectedPasswordCell(FieldText(entry.password));
+  RefreshDeviceRow(entry.mac);
   SetScanningEnabled(state.scanToken);
   return true;
 }

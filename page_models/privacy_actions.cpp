@@ -1,7 +1,8 @@
 #include "page_models/privacy_actions.h"
 
+#include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
-#include "membership/av_local_key.h"
+#include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
 #include "membership/network_name.h"
@@ -14,18 +15,17 @@ namespace qs {
 
 namespace {
 constexpr size_t kEditLimit = 78;
-constexpr const char* kPublicName = "HomePlug";
 }  // namespace
 
 std::string NetworkNameForEdit() {
   DeviceTable& table = SelectedTable();
-  if (FieldText(table.networkName).empty()) SetFieldText(table.networkName, kPublicName);
+  if (FieldText(table.networkName).empty()) SetFieldText(table.networkName, kPublicNetworkName);
   return FieldText(table.networkName);
 }
 
 std::string UseDefaultNetworkName() {
-  SetFieldText(SelectedTable().networkName, kPublicName);
-  return kPublicName;
+  SetFieldText(SelectedTable().networkName, kPublicNetworkName);
+  return kPublicNetworkName;
 }
 
 bool PlaceOnNetwork(NoticeOwner page, const std::string& typed, PrivacyTarget target, int* result) {

@@ -40,18 +40,10 @@ std::vector<AvDeviceEntry>& AvEntries();
 AvDeviceEntry* FindAvEntry(const uint8_t* mac);
 // The entry with this stored name, or nullptr.
 AvDeviceEntry* FindAvEntryByName(std::string_view name);
-// Whether a 1.0 or AV entry holds this stored name.
-bool DeviceNameTaken(std::string_view name);
-// "Device N" with the first N from the number of entries of both kinds plus one, else from 1,
-// that no entry of either kind holds.
-std::string FreeNameAcrossFamilies();
 
-// Appends an entry named FreeNameAcrossFamilies for `mac`; nullptr when kMaxAvEntries are held or
-// the MAC has one.
+// Appends an entry for `mac`, named "Device N" from the number of entries of both families plus
+// one (FreeDeviceName); nullptr when kMaxAvEntries are held or the MAC has one.
 AvDeviceEntry* AppendAvEntry(const uint8_t* mac);
-// Renames the entry of `mac`: false when it has none, or when the name (cut to kAvNameLength) is
-// empty or another entry's, of either kind.
-bool RenameAvEntry(const uint8_t* mac, const std::string& name);
 // Removes the entry of `mac`; false when there is none.
 bool DeleteAvEntry(const uint8_t* mac);
 

@@ -14,15 +14,10 @@ std::vector<SeenDevice> Listed(const PageSnapshot& snapshot) {
   std::vector<SeenDevice> listed;
   for (const DeviceRowSnapshot& row : snapshot.rows) {
     SeenDevice seen{row.macText, row.cells.empty() ? QString() : FromLatin1(row.cells[0]), -1};
-    const auto column = static_cast<size_t>(snapshot.rateColumn);
-    if (snapshot.rateColumn >= 0 && column < row.cells.size()) {
-      // "13.59", or an AV device's "TX/RX", whose TX rate counts; whole Mbps, cut, as the
-      // threshold is whole ("?": no rate).
-      bool number = false;
-      const double rate =
-          FromLatin1(row.cells[column]).section('/', 0, 0).trimmed().toDouble(&number);
-      if (number) seen.rateMbps = static_cast<int>(rate);
-    }
+    // The rate towards the device (an AV device's TX rate), in whole Mbps, cut, as the threshold
+    // is whole; -1 while no rate is known.
+    if (snapshot.rateColumn >= 0 && row.rateMbps > 0.0)
+      seen.rateMbps = static_cast<int>(row.rateMbps);
     listed.push_back(std::move(seen));
   }
   return listed;

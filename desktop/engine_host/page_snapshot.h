@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics/report_rows.h"
+#include "engine/model/device_family.h"
 #include "page_models/local_device_rows.h"
 #include "page_models/main_page_texts.h"
 #include "page_models/rate_trend.h"
@@ -16,10 +17,15 @@ namespace qs {
 
 struct DeviceRowSnapshot {
   std::string macText;  // the row's identity: the window matches rows by it
-  int image = 0;        // kImageHomePlug10, kImageHighSpeed or kImageAv (device_rows.h)
+  DeviceFamily family = DeviceFamily::HomePlug10;
+  bool highSpeed = false;
   bool selected = false;
-  std::vector<std::string> cells;     // by sub-item
+  std::vector<std::string> cells;     // by sub-item, as device_cells.h writes them
+  double rateMbps = 0;                // towards the device; 0: none known
+  double rxRateMbps = 0;              // from the device, where its family measures it
   RateTrend trend = RateTrend::None;  // over the last 10 minutes
+
+  bool operator==(const DeviceRowSnapshot&) const = default;
 };
 
 struct ColumnLayoutSnapshot {

@@ -2,11 +2,12 @@
 
 #include "engine/model/device_model.h"
 #include "page_models/about_page.h"
+#include "page_models/device_cells.h"
 #include "page_models/device_rows.h"
-#include "page_models/device_sort.h"
 #include "page_models/diagnostics_page.h"
 #include "page_models/rate_trend.h"
 #include "protocol/field_text.h"
+#include "protocol/mac_text.h"
 #include "store/device_database.h"
 
 namespace qs {
@@ -19,18 +20,17 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   const DeviceListModel& list = DeviceList();
   for (DeviceColumn column : list.columns)
     snapshot.columnHeaders.emplace_back(ColumnHeader(column));
-  const int macColumn = SubItemOf(DeviceColumn::Mac);
-  const std::vector<const DeviceRow*> listed = ListedRows();
-  snapshot.rows.reserve(listed.size());
-  for (const DeviceRow* row : listed) {
+  snapshot.rows.reserve(list.rows.size());
+  for (const DeviceRow& row : list.rows) {
     DeviceRowSnapshot shown;
-    if (macColumn >= 0 && macColumn < static_cast<int>(row->cells.size()))
-      shown.macText = row->cells[static_cast<size_t>(macColumn)];
-    shown.image = row->image;
-    shown.selected = row->selected;
-    shown.cells = row->cells;
-    if (row->slot >= 0 && row->slot < kRemoteSlots)
-      shown.trend = RateTrendOf(SelectedTable().devices[row->slot].mac);
+    shown.macText = MacText(row.mac.data());
+    shown.family = row.family;
+    shown.highSpeed = row.highSpeed;
+    shown.selected = row.selected;
+    shown.cells = RowCells(row);
+    shown.rateMbps = row.rateMbps;
+    shown.rxRateMbps = row.rxRateMbps;
+    shown.trend = RateTrendOf(row.mac.data());
     snapshot.rows.push_back(std::move(shown));
   }
   snapshot.rateColumn = SubItemOf(DeviceColumn::Rate);

@@ -6,7 +6,6 @@
 
 #include "desktop/pages/family_icon.h"
 #include "desktop/text/latin1_text.h"
-#include "page_models/device_rows.h"
 
 namespace qs {
 
@@ -80,12 +79,8 @@ void DeviceTableModel::Apply(const std::vector<std::string>& headers,
   const int columns = columnCount();
   for (size_t i = 0; i < rows_.size(); ++i) {
     const DeviceRowSnapshot& fresh = rows[wanted[rows_[i].macText]];
-    if (fresh.cells == rows_[i].cells && fresh.image == rows_[i].image &&
-        fresh.trend == rows_[i].trend)
-      continue;
-    rows_[i].cells = fresh.cells;
-    rows_[i].image = fresh.image;
-    rows_[i].trend = fresh.trend;
+    if (fresh == rows_[i]) continue;
+    rows_[i] = fresh;
     const int row = static_cast<int>(i);
     emit dataChanged(index(row, 0), index(row, columns - 1));
   }
@@ -144,8 +139,9 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       return colour_.isValid() ? QVariant(colour_) : QVariant();
     case Qt::DecorationRole:
-      if (column == 0 && row.image >= 0 && static_cast<size_t>(row.image) < images_.size())
-        return images_[static_cast<size_t>(row.image)];
+      if (const auto image = static_cast<size_t>(FamilyImage(row.family, row.highSpeed));
+          column == 0 && image < images_.size())
+        return images_[image];
       if (trendShown_ && index.column() == rateColumn_ && row.trend != RateTrend::None) {
         return trendIcons_[static_cast<size_t>(row.trend) - 1];
       }
@@ -153,11 +149,10 @@ QVariant DeviceTableModel::data(const QModelIndex& index, int role) const {
     // The family, which the icon shows, in words; an AV device's rate cell, "TX/RX", too.
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-      if (column == 0) return FamilyDescription(row.image);
-      if (row.image == kImageAv && index.column() == rateColumn_ && column < row.cells.size()) {
-        const QString rates = AvRateDescription(row.cells[column]);
-        return rates.isEmpty() ? QVariant() : QVariant(rates);
-      }
+      if (column == 0) return FamilyDescription(row.family, row.highSpeed);
+      if (row.family == DeviceFamily::HomePlugAv && index.column() == rateColumn_ &&
+          (row.rateMbps != 0.0 || row.rxRateMbps != 0.0))
+        return AvRateDescription(row.rateMbps, row.rxRateMbps);
       return {};
     default:
       return {};

@@ -5,8 +5,6 @@
 #include <QPixmap>
 #include <algorithm>
 
-#include "page_models/device_rows.h"
-
 namespace qs {
 
 QIcon WithAvMark(const QIcon& base, int side) {
@@ -30,23 +28,22 @@ QIcon WithAvMark(const QIcon& base, int side) {
   return QIcon(pixmap);
 }
 
-QString FamilyDescription(int image) {
-  switch (image) {
-    case kImageAv:
-      return QStringLiteral("HomePlug AV device");
-    case kImageHighSpeed:
-      return QStringLiteral("HomePlug 1.0 High Speed device");
-    default:
-      return QStringLiteral("HomePlug 1.0 device");
-  }
+int FamilyImage(DeviceFamily family, bool highSpeed) {
+  if (family == DeviceFamily::HomePlugAv) return 2;
+  return highSpeed ? 1 : 0;
 }
 
-QString AvRateDescription(const std::string& cell) {
-  const size_t slash = cell.find('/');
-  if (slash == std::string::npos) return {};
-  return QStringLiteral("TX %1 Mbps, RX %2 Mbps")
-      .arg(QString::fromStdString(cell.substr(0, slash)),
-           QString::fromStdString(cell.substr(slash + 1)));
+QString FamilyDescription(DeviceFamily family, bool highSpeed) {
+  if (family == DeviceFamily::HomePlugAv) return QStringLiteral("HomePlug AV device");
+  return highSpeed ? QStringLiteral("HomePlug 1.0 High Speed device")
+                   : QStringLiteral("HomePlug 1.0 device");
+}
+
+QString AvRateDescription(double txMbps, double rxMbps) {
+  const auto whole = [](double mbps) {
+    return mbps == 0.0 ? QStringLiteral("?") : QString::number(mbps, 'f', 0);
+  };
+  return QStringLiteral("TX %1 Mbps, RX %2 Mbps").arg(whole(txMbps), whole(rxMbps));
 }
 
 }  // namespace qs

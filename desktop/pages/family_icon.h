@@ -5,18 +5,19 @@
 
 #include <QIcon>
 #include <QString>
-#include <string>
+
+#include "engine/model/device_family.h"
 
 namespace qs {
 
 // `base` at `side` pixels with "AV" written in a small box over its lower right corner.
 QIcon WithAvMark(const QIcon& base, int side);
 
-// "HomePlug 1.0 device", "HomePlug 1.0 High Speed device" or "HomePlug AV device" for a row image.
-QString FamilyDescription(int image);
-
-// The rate cell of an AV device ("TX/RX") in words: "TX 480 Mbps, RX 420 Mbps"; empty for a cell
-// of another form.
-QString AvRateDescription(const std::string& cell);
+// The icon number of a row: 0 HomePlug 1.0, 1 High Speed, 2 HomePlug AV.
+int FamilyImage(DeviceFamily family, bool highSpeed);
+// "HomePlug 1.0 device", "HomePlug 1.0 High Speed device" or "HomePlug AV device".
+QString FamilyDescription(DeviceFamily family, bool highSpeed);
+// An AV device's two rates in words: "TX 480 Mbps, RX 420 Mbps" ("?" for a rate not known).
+QString AvRateDescription(double txMbps, double rxMbps);
 
 }  // namespace qs

@@ -28,7 +28,6 @@
 #include "desktop/text/latin1_text.h"
 #include "desktop/theme/readable_colour.h"
 #include "page_models/add_device_dialog.h"
-#include "page_models/av_device_rows.h"
 #include "page_models/colour_code.h"
 #include "page_models/device_names.h"
 #include "page_models/device_rows.h"
@@ -51,13 +50,11 @@ constexpr int kPictureTop = 36;
 constexpr int kPictureGapDlu = 4;
 const QColor kLocalTextColour(0x11, 0x00, 0x88);
 
-// Engine side: selects the device list row (of either family) showing this MAC text; nothing
-// when no row does.
+// Engine side: selects the device list row showing this MAC text; nothing when no row does.
 void SelectRowOfMacText(const std::string& macText) {
   MacAddress mac{};
   if (!ParseMacText(macText, mac.data())) return;
-  if (FindDeviceRow(mac.data()) >= 0 || FindAvDeviceRow(mac.data()) >= 0)
-    SelectListedDevice(mac.data());
+  if (FindDeviceRow(mac.data()) >= 0) SelectListedDevice(mac.data());
 }
 
 template <typename T>

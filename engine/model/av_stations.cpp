@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "engine/engine_records.h"
+#include "engine/model/records.h"
 
 namespace qs {
 
-const char* FamilyCode(DeviceFamily family) {
-  return family == DeviceFamily::HomePlugAv ? "AV" : "1.0";
-}
-
 std::vector<AvNetwork>& AvNetworks() {
-  return Records().av.networks;
+  static std::vector<AvNetwork> networks;
+  return networks;
 }
 
 int AdapterPositionOf(const AvNetwork& network) {

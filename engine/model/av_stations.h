@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/device_family.h"
 #include "protocol/mac_address.h"
 
 namespace qs {
-
-// The two generations of powerline devices the program manages side by side.
-enum class DeviceFamily { HomePlug10, HomePlugAv };
-
-// The family as the outputs name it: "1.0" or "AV".
-const char* FamilyCode(DeviceFamily family);
 
 // Stations kept per network at most: an AV network numbers its stations 1 to 254.
 constexpr size_t kMaxAvStations = 254;
@@ -58,7 +53,8 @@ struct AvNetwork {
   std::vector<AvStation> stations;  // in the order first listed, never more than kMaxAvStations
 };
 
-// Every AV network known in this run, one per interface asked (at most kMaxAdapters).
+// Every AV network known in this run, one per interface asked (at most kMaxAdapters); empty at
+// program start and after the engine's records are reset.
 std::vector<AvNetwork>& AvNetworks();
 // The AV network of open adapter `position`, or nullptr when none was ever asked there.
 AvNetwork* AvNetworkOf(int position);

@@ -147,15 +147,21 @@ class DesktopNotificationsTest : public QObject {
 
   void snapshotsNotifyOnlyWhileTheUserWantsIt() {
     qs::LinkWatch watch(qs::DesktopNotifications(QDBusConnection::connectToBus(address, "client")));
-    auto snapshot = [](std::vector<std::pair<std::string, std::string>> rows) {
+    // Rows by MAC with the rate towards the device (an AV device's TX rate).
+    auto snapshot = [](std::vector<std::pair<std::string, double>> rows) {
       auto taken = std::make_shared<qs::PageSnapshot>();
       taken->rateColumn = 2;
-      for (const auto& [mac, rate] : rows)
-        taken->rows.push_back({mac, 0, false, {"Lounge", mac, rate}, qs::RateTrend::None});
+      for (const auto& [mac, rate] : rows) {
+        qs::DeviceRowSnapshot row;
+        row.macText = mac;
+        row.cells = {"Lounge", mac, ""};
+        row.rateMbps = rate;
+        taken->rows.push_back(row);
+      }
       return qs::SnapshotPtr(taken);
     };
     const std::string mac = "00:50:C2:4A:10:02", av = "00:B0:52:AA:00:02";
-    watch.Apply(snapshot({{mac, "80.00"}}));
+    watch.Apply(snapshot({{mac, 80.0}}));
     watch.Apply(snapshot({}));  // off: nothing told
     QTest::qWait(100);
     QVERIFY(notifications.received.isEmpty());
@@ -164,15 +170,14 @@ class DesktopNotificationsTest : public QObject {
     qs::SetNotificationsOn(true);
     qs::SetAlertRateMbps(50);
     clock.Advance(qs::DeviceAlerts::kQuietMs);
-    // The rate cells as the list writes them: a 1.0 device's, and an AV device's TX/RX.
-    watch.Apply(snapshot({{mac, "80.00"}, {av, "480/420"}}));  // learns the list
-    watch.Apply(snapshot({{mac, "31.40"}, {av, "45/300"}}));
+    watch.Apply(snapshot({{mac, 80.0}, {av, 480.0}}));  // learns the list
+    watch.Apply(snapshot({{mac, 31.4}, {av, 45.0}}));
     QTRY_COMPARE(notifications.received,
                  (QStringList{"Quillstream|Slow powerline link|Lounge (00:50:C2:4A:10:02) runs at "
                               "31 Mbps, under 50 Mbps.",
                               "Quillstream|Slow powerline link|Lounge (00:B0:52:AA:00:02) runs at "
                               "45 Mbps, under 50 Mbps."}));
-    QCOMPARE(qs::LinkWatch::LinkText(*snapshot({{mac, "31"}})),
+    QCOMPARE(qs::LinkWatch::LinkText(*snapshot({{mac, 31.0}})),
              QString("1 powerline device in reach"));
     QCOMPARE(qs::LinkWatch::LinkText(*snapshot({})), QString("No powerline device in reach"));
   }

@@ -18,6 +18,7 @@
 #include "desktop/sheet/template_builder.h"
 #include "page_models/device_names.h"
 #include "page_models/device_rows.h"
+#include "protocol/mac_text.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/gui/support/dialog_test_base.h"
@@ -198,8 +199,9 @@ class LayoutTest : public qs::test::DialogTestBase {
     Settle();
     const std::string mac = GuiFixture::Column(Devices(), 1)[0].toStdString();
     const QString name(31, QLatin1Char('W'));
-    qs::SetCurrentDatabaseEntry(qs::FindEntryByMacText(mac.c_str()));
-    QVERIFY(qs::SetDeviceName(name.toStdString()));  // the selected row shows it
+    qs::MacAddress device{};
+    QVERIFY(qs::ParseMacText(mac, device.data()));
+    QVERIFY(qs::RenameDevice(device.data(), name.toStdString()));  // the selected row shows it
     f.RunCycles(1);
     dialog = OpenPasswordDialog();
     QVERIFY(dialog != nullptr);

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "page_models/device_cells.h"
 #include "page_models/device_rows.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
@@ -125,9 +126,9 @@ class MainPageTest : public QObject {
     QCOMPARE(static_cast<int>(rows.size()), 5);
     for (int row = 0; row < 5; ++row)
       for (int column = 0; column < 5; ++column)
-        QCOMPARE(
-            Devices()->model()->index(row, column).data().toString(),
-            QString::fromLatin1(rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)]));
+        QCOMPARE(Devices()->model()->index(row, column).data().toString(),
+                 QString::fromLatin1(
+                     qs::RowCells(rows[static_cast<size_t>(row)])[static_cast<size_t>(column)]));
     QVERIFY(!GuiFixture::Column(Devices(), ColumnOf("Rate (Mbps)")).contains("?"));
     QVERIFY(f.notice.messages.empty());
   }

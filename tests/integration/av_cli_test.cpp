@@ -1,7 +1,7 @@
 // quillstream-cli on a simulated mains with HomePlug 1.0 and AV devices: scan and monitor list both
-// families (JSON with each device's family, AV devices with TX and RX rates), the AV devices get
-// entries of their own file, rename and delete work on them with names unique across families, an
-// AV local device alone is enough, and the link history carries the AV rates.
+// families in one list (JSON with each device's family, AV devices with TX and RX rates), the AV
+// devices get entries of their own file, rename and delete work on them with names unique across
+// families, an AV local device alone is enough, and the link history carries the AV rates.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,23 +97,20 @@ TEST_F(AvCliTest, ScanJsonCarriesBothFamilies) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(AvCliTest, ScanTextListsTheAvDevicesAfterThe10Ones) {
+TEST_F(AvCliTest, ScanTextListsTheAvDevicesAmongThe10Ones) {
   const Outcome run = Sim({"scan"}, "", kMixed);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("Local Device(s) on your computer:\n  USB          00:50:C2:4A:10:01\n"
                          "  HomePlug AV  00:B0:52:AA:00:01\n"),
             std::string::npos)
       << run.out;
-  const size_t list = run.out.find("HomePlug AV Devices: 2\n");
-  ASSERT_NE(list, std::string::npos) << run.out;
-  EXPECT_GT(list, run.out.find("00:50:C2:4A:10:02"));
-  std::istringstream lines(run.out.substr(list));
-  std::string line;
-  std::getline(lines, line);
-  std::getline(lines, line);
-  EXPECT_EQ(line, "Device Name  MAC Address        TX (Mbps)  RX (Mbps)  Firmware      Password");
-  std::getline(lines, line);
-  EXPECT_EQ(line, "Device 2     00:B0:52:AA:00:02  480.00     420.00     MAC-7420-two");
+  // One list, as the window shows it: an AV device's rate cell holds TX/RX.
+  EXPECT_NE(run.out.find("Device Name  MAC Address        Rate (Mbps)  Quality"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Device 1     00:50:C2:4A:10:02  13.59  "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Device 2     00:B0:52:AA:00:02  480/420  "), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("HomePlug AV Devices:"), std::string::npos) << run.out;
 }
 
 TEST_F(AvCliTest, RenameAndDeleteWorkOnAvEntriesWithNamesUniqueAcrossFamilies) {

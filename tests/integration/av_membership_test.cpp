@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "crypto/av_keys.h"
+#include "engine/av_key_sequences.h"
 #include "engine/av_poll.h"
-#include "membership/av_local_key.h"
 #include "membership/av_network_key.h"
 #include "membership/membership.h"
 #include "membership/progress.h"

@@ -14,6 +14,7 @@
 
 #include "engine/model/av_stations.h"
 #include "store/device_database.h"
+#include "store/device_entries.h"
 #include "store/store_state.h"
 #include "tests/support/fixture.h"
 
@@ -237,11 +238,20 @@ TEST_F(AvDeviceFileTest, NamesAreUniqueAcrossBothKindsOfEntries) {
   EXPECT_EQ(AppendAvEntry(AvMac(2).data())->name, "Device 3");
   EXPECT_EQ(AppendAvEntry(AvMac(2).data()), nullptr);
 
-  EXPECT_FALSE(RenameAvEntry(AvMac(1).data(), "Device 2"));  // the 1.0 entry's
-  EXPECT_FALSE(RenameAvEntry(AvMac(1).data(), "Device 3"));  // the other AV entry's
-  EXPECT_FALSE(RenameAvEntry(AvMac(1).data(), ""));
-  EXPECT_FALSE(RenameAvEntry(AvMac(7).data(), "Attic"));  // no entry
-  EXPECT_TRUE(RenameAvEntry(AvMac(1).data(), std::string(40, 'x')));
+  const struct {
+    MacAddress mac;
+    std::string name;
+    RenameOutcome outcome;
+  } renames[] = {
+      {AvMac(1), "Device 2", RenameOutcome::NameTaken},  // the 1.0 entry's
+      {AvMac(1), "Device 3", RenameOutcome::NameTaken},  // the other AV entry's
+      {AvMac(1), "", RenameOutcome::NameTaken},
+      {AvMac(7), "Attic", RenameOutcome::NoEntry},
+      {MacAt(oneMac), "Device 1", RenameOutcome::NameTaken},  // the 1.0 entry meets AV names
+      {AvMac(1), std::string(40, 'x'), RenameOutcome::Renamed},
+  };
+  for (const auto& rename : renames)
+    EXPECT_EQ(RenameDeviceEntry(rename.mac.data(), rename.name), rename.outcome) << rename.name;
   EXPECT_EQ(FindAvEntry(AvMac(1).data())->name, std::string(31, 'x'));
   EXPECT_TRUE(DeviceNameTaken(std::string(31, 'x')));
   EXPECT_TRUE(DeleteAvEntry(AvMac(1).data()));

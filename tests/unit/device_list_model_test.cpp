@@ -9,6 +9,7 @@
 #include "engine/model/device_model.h"
 #include "engine/scan_cycle.h"
 #include "page_models/add_device_dialog.h"
+#include "page_models/device_cells.h"
 #include "page_models/device_list.h"
 #include "page_models/device_names.h"
 #include "page_models/device_naming.h"
@@ -161,7 +162,7 @@ class DeviceListModelTest : public test::Fixture {
 
   std::vector<std::string> Column(int subItem) const {
     std::vector<std::string> texts;
-    for (const DeviceRow& row : DeviceList().rows) texts.push_back(row.cells[subItem]);
+    for (const DeviceRow& row : DeviceList().rows) texts.push_back(RowCells(row)[subItem]);
     return texts;
   }
 };
@@ -252,8 +253,8 @@ TEST_F(DeviceListModelTest, AFullDatabaseTakesNoEntryAndSaysSoOnce) {
   EXPECT_EQ(Database().count, kMaxStoredEntries);
   EXPECT_EQ(notice.messages.size(), 1u);  // the list-full message, once
   ASSERT_EQ(DeviceList().rows.size(), 1u);
-  EXPECT_EQ(DeviceList().rows[0].cells[0], "Morvaine Device 1");
-  EXPECT_EQ(DeviceList().rows[0].cells[4], kPasswordNotEntered);
+  EXPECT_EQ(RowCells(DeviceList().rows[0])[0], "Morvaine Device 1");
+  EXPECT_EQ(RowCells(DeviceList().rows[0])[4], kPasswordNotEntered);
 }
 
 TEST_F(DeviceListModelTest, RowsFollowPresenceAndRenewTheEntry) {
@@ -267,11 +268,12 @@ TEST_F(DeviceListModelTest, RowsFollowPresenceAndRenewTheEntry) {
   const DeviceListModel& list = DeviceList();
   ASSERT_EQ(list.columns.size(), 5u);
   ASSERT_EQ(list.rows.size(), 2u);
-  EXPECT_EQ(list.rows[0].cells, (std::vector<std::string>{"Kitchen", "00:B0:52:00:00:20", "5.50",
-                                                          "Good", "Not ********"}));
-  EXPECT_EQ(list.rows[1].cells, (std::vector<std::string>{"Morvaine Device 2", "00:B0:52:00:00:22",
-                                                          "?", "-offline -", kPasswordNotEntered}));
-  EXPECT_EQ(list.rows[1].image, 1);
+  EXPECT_EQ(RowCells(list.rows[0]), (std::vector<std::string>{"Kitchen", "00:B0:52:00:00:20",
+                                                              "5.50", "Good", "Not ********"}));
+  EXPECT_EQ(RowCells(list.rows[1]),
+            (std::vector<std::string>{"Morvaine Device 2", "00:B0:52:00:00:22", "?", "-offline -",
+                                      kPasswordNotEntered}));
+  EXPECT_TRUE(list.rows[1].highSpeed);
   EXPECT_STREQ(Database().entries[known - 1].network, "Secret net");
   EXPECT_GT(Database().entries[known - 1].lastSeen, 0);
 
@@ -280,14 +282,14 @@ TEST_F(DeviceListModelTest, RowsFollowPresenceAndRenewTheEntry) {
   kitchen.stats.current = 12.0;
   kitchen.stats.changed = 0;
   SyncDeviceList();
-  EXPECT_EQ(list.rows[0].cells[2], "5.50");
+  EXPECT_EQ(RowCells(list.rows[0])[2], "5.50");
   kitchen.stats.changed = 1;
   kitchen.kind = 2;
   kitchen.kindChanged = 1;
   SyncDeviceList();
-  EXPECT_EQ(list.rows[0].cells[2], "12.00");
-  EXPECT_EQ(list.rows[0].cells[3], "Good");  // a High Speed scale now
-  EXPECT_EQ(list.rows[0].image, 1);
+  EXPECT_EQ(RowCells(list.rows[0])[2], "12.00");
+  EXPECT_EQ(RowCells(list.rows[0])[3], "Good");  // a High Speed scale now
+  EXPECT_TRUE(list.rows[0].highSpeed);
   EXPECT_EQ(kitchen.kindChanged, 0);
 
   // Gone at the next synchronisation; back at the end with a renewed last-seen time.
@@ -352,9 +354,12 @@ TEST_F(DeviceListModelTest, WithoutTheRateColumnLaterColumnsMoveDown) {
   SortToggle(3);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Two", "One"}));
 
-  SelectDeviceRow(1);
-  SetSelectedPasswordCell("Not wxyz");
-  EXPECT_EQ(DeviceList().rows[1].cells[3], "Not ****");
+  // The password cell follows the entry.
+  std::strcpy(Database().entries[0].password, "Not wxyz");
+  SyncDeviceList();
+  const int one = FindDeviceRow(Mac("00:B0:52:00:00:40").data());
+  ASSERT_GE(one, 0);
+  EXPECT_EQ(RowCells(DeviceList().rows[static_cast<size_t>(one)])[3], "Not ****");
 }
 
 TEST_F(DeviceListModelTest, RenameRules) {
@@ -365,7 +370,6 @@ TEST_F(DeviceListModelTest, RenameRules) {
   SetUpDeviceList();
   SelectDeviceRow(0);
   BeginRename();
-  EXPECT_EQ(CurrentDatabaseEntry(), first);
   EXPECT_EQ(Engine().scanPaused, 1);
   EXPECT_FALSE(EndRename("", true));  // cancelled: nothing, no message
   EXPECT_EQ(Engine().scanPaused, 0);
@@ -388,15 +392,15 @@ TEST_F(DeviceListModelTest, RenameRules) {
   const std::string longName = "A living room by the garden door";  // 32 characters
   EXPECT_TRUE(SetDeviceName(longName));
   EXPECT_EQ(std::string(Database().entries[first - 1].name), longName.substr(0, 31));
-  EXPECT_EQ(DeviceList().rows[0].cells[0], longName.substr(0, 31));
+  EXPECT_EQ(DeviceList().rows[0].name, longName.substr(0, 31));
   // The uniqueness test looks at the name as it is stored: another device cannot get it.
-  SetCurrentDatabaseEntry(2);
-  EXPECT_FALSE(SetDeviceName(longName + " too"));
+  EXPECT_FALSE(RenameDevice(Mac("00:B0:52:00:00:51").data(), longName + " too"));
   EXPECT_STREQ(Database().entries[1].name, "Office");
   EXPECT_EQ(ReadFile(DatabaseFileName()).size(), DatabaseFileSize(2));
 
-  SetCurrentDatabaseEntry(0);  // a device without entry: no other entry is touched
-  EXPECT_FALSE(SetDeviceName("Attic"));
+  // A device without entry: no other entry is touched.
+  EXPECT_FALSE(RenameDevice(Mac("00:B0:52:00:00:59").data(), "Attic"));
+  EXPECT_EQ(notice.messages.back().text, "Please select a device first by clicking on it.");
   EXPECT_EQ(FindEntryByName("Attic"), 0);
 }
 

@@ -1,6 +1,7 @@
-// The HomePlug AV local device of the selected adapter in the membership operations: putting it on
+// The HomePlug AV set-key exchanges through the local device of the selected adapter: putting it on
 // a network (VS_SET_KEY with its own NMK), handing a remote device an NMK under that device's DAK
-// through it, and reading which stations its network lists (VS_NW_INFO).
+// through it, and reading which stations its network lists (VS_NW_INFO). Each waits for the local
+// device's confirm.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,5 @@ bool SendAvRemoteKey(const AvKey& nmk, const MacAddress& remote, const AvKey& da
 // The stations the AV local device's network information lists (the local device itself left
 // out), or nullopt when it did not answer within `timeoutMs`.
 std::optional<std::vector<MacAddress>> ListAvStations(uint32_t timeoutMs);
-
-// Puts the AV local device back on the NMK of the selected network name, with scanning paused
-// meanwhile. The result is not used: nothing is left to fall back on.
-void ReapplyAvNetworkKey();
 
 }  // namespace qs

@@ -1,9 +1,7 @@
-#include "membership/av_local_key.h"
+#include "engine/av_key_sequences.h"
 
 #include "engine/av_replies.h"
 #include "engine/model/device_model.h"
-#include "membership/av_network_key.h"
-#include "membership/local_key.h"
 #include "protocol/av_frames.h"
 
 namespace qs {
@@ -61,12 +59,6 @@ std::optional<std::vector<MacAddress>> ListAvStations(uint32_t timeoutMs) {
     for (const AvStationInfo& station : network.stations)
       if (station.mac != local) stations.push_back(station.mac);
   return stations;
-}
-
-void ReapplyAvNetworkKey() {
-  const int token = SetScanningEnabled(0);
-  ApplyAvLocalKey(AvNetworkKeyOf(SelectedNetworkName()));
-  SetScanningEnabled(token);
 }
 
 }  // namespace qs
