@@ -35,22 +35,18 @@ EngineHost::~EngineHost() {
   }
 }
 
-uint64_t EngineHost::Post(std::function<void()> request) {
-  if (stopping_) return posted_;
-  const uint64_t number = ++posted_;
+void EngineHost::Post(std::function<void()> request) {
+  if (stopping_) return;
   if (mode_ == Mode::Inline) {
-    Handle(number, request);
+    Handle(request);
   } else {
     QMetaObject::invokeMethod(
-        worker_, [this, number, request = std::move(request)] { Handle(number, request); },
-        Qt::QueuedConnection);
+        worker_, [this, request = std::move(request)] { Handle(request); }, Qt::QueuedConnection);
   }
-  return number;
 }
 
-void EngineHost::Handle(uint64_t number, const std::function<void()>& request) {
+void EngineHost::Handle(const std::function<void()>& request) {
   request();
-  handled_ = number;
   Publish();
 }
 
@@ -67,7 +63,7 @@ void EngineHost::Answer(QPointer<const QObject> context, std::function<void()> c
 
 void EngineHost::Publish() {
   emit snapshotReady(
-      std::make_shared<const PageSnapshot>(TakePageSnapshot(listView_.Generation(), handled_)));
+      std::make_shared<const PageSnapshot>(TakePageSnapshot(listView_.Generation())));
 }
 
 void EngineHost::Stop(std::function<void()> last) {

@@ -16,7 +16,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -39,14 +38,16 @@ class EngineHost : public QObject {
   ~EngineHost() override;
 
   // Runs `request` on the engine thread after every request posted before it, then publishes a
-  // snapshot. Returns the request's number (1, 2, ...).
-  uint64_t Post(std::function<void()> request);
+  // snapshot.
+  void Post(std::function<void()> request);
   // Runs `job` on the engine thread like a request, then `done` with its result (or with nothing
   // for a job that returns nothing) on the window thread, unless `context` is gone by then.
+  // Every snapshot published while the job ran reaches the window thread before `done`; the one
+  // published after the job comes after `done` from the engine thread, but before it inline.
   template <typename Job, typename Done>
-  uint64_t Run(Job job, const QObject* context, Done done) {
-    return Post([this, job = std::move(job), context = QPointer<const QObject>(context),
-                 done = std::move(done)]() mutable {
+  void Run(Job job, const QObject* context, Done done) {
+    Post([this, job = std::move(job), context = QPointer<const QObject>(context),
+          done = std::move(done)]() mutable {
       if constexpr (std::is_void_v<std::invoke_result_t<Job&>>) {
         job();
         Answer(context, [done] { done(); });
@@ -55,9 +56,6 @@ class EngineHost : public QObject {
       }
     });
   }
-  // The number of the last request posted (window thread).
-  uint64_t LastPosted() const { return posted_; }
-
   // Engine side: takes a snapshot and hands it to the window thread.
   void Publish();
   // Engine side: the device list view whose layout the snapshots carry.
@@ -75,7 +73,7 @@ class EngineHost : public QObject {
   void stopped();
 
  private:
-  void Handle(uint64_t number, const std::function<void()>& request);
+  void Handle(const std::function<void()>& request);
   // Engine side: queues `callback` to the window thread, to run there if `context` still exists.
   void Answer(QPointer<const QObject> context, std::function<void()> callback);
 
@@ -84,8 +82,6 @@ class EngineHost : public QObject {
   QObject* worker_ = nullptr;               // lives on the engine thread; requests are queued to it
   std::unique_ptr<QtTimerService> timers_;  // created and destroyed on the engine thread
   EngineListView listView_;
-  uint64_t posted_ = 0;   // window thread
-  uint64_t handled_ = 0;  // engine thread
   bool stopping_ = false;
 };
 

@@ -45,11 +45,8 @@ struct PageSnapshot {
   int rateColumn = -1;                     // sub-item of "Rate (Mbps)", -1 without that column
   ColumnLayoutSnapshot layout;
   bool autoScanTicked = false;
-  std::string networkName;  // the selected adapter's, as the Privacy page fills it in
   // The Diagnostics page's two lists, filled only while that page is shown.
   std::shared_ptr<const DiagnosticsRows> diagnostics;
-  // The number of the last user request the engine had carried out when this was taken.
-  uint64_t handledRequest = 0;
 };
 
 using SnapshotPtr = std::shared_ptr<const PageSnapshot>;

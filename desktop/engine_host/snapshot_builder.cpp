@@ -6,13 +6,12 @@
 #include "page_models/device_rows.h"
 #include "page_models/diagnostics_page.h"
 #include "page_models/rate_trend.h"
-#include "protocol/field_text.h"
 #include "protocol/mac_text.h"
 #include "store/device_database.h"
 
 namespace qs {
 
-PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest) {
+PageSnapshot TakePageSnapshot(uint64_t layoutGeneration) {
   PageSnapshot snapshot;
   snapshot.labels = MainPageTexts();
   snapshot.localRows = LocalDeviceList();
@@ -41,10 +40,8 @@ PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest
   }
   snapshot.layout.generation = layoutGeneration;
   snapshot.autoScanTicked = AutoScanTicked();
-  snapshot.networkName = FieldText(SelectedTable().networkName);
   if (DiagnosticsPageShown())
     snapshot.diagnostics = std::make_shared<const DiagnosticsRows>(FillDiagnosticsRows());
-  snapshot.handledRequest = handledRequest;
   return snapshot;
 }
 

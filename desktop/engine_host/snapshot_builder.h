@@ -7,6 +7,6 @@
 
 namespace qs {
 
-PageSnapshot TakePageSnapshot(uint64_t layoutGeneration, uint64_t handledRequest);
+PageSnapshot TakePageSnapshot(uint64_t layoutGeneration);
 
 }  // namespace qs

@@ -26,8 +26,17 @@ AboutPageWidget::AboutPageWidget(PageContext context, QWidget* parent)
   autoScan_ = findChild<QCheckBox*>(ControlName(1010));
   ticked_ = context_.profile.autoScan != 0;
   connect(autoScan_, &QCheckBox::clicked, this, [this] {
-    lastToggle_ = context_.engine.LastPosted() + 1;
-    context_.engine.Post(ToggleAutoScan);
+    ++togglesRunning_;
+    context_.engine.Run(
+        [] {
+          ToggleAutoScan();
+          return AutoScanTicked();
+        },
+        this,
+        [this](bool ticked) {
+          // After the last click the box shows what the engine made of it; before, the user's.
+          if (--togglesRunning_ == 0) autoScan_->setChecked(ticked);
+        });
   });
 
   notifications_ = findChild<QCheckBox*>(ControlName(1012));
@@ -68,8 +77,9 @@ void AboutPageWidget::Enter() {
 
 void AboutPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
   ticked_ = snapshot.autoScanTicked;
-  // The box keeps the user's click until the engine has taken it.
-  if (initialised_ && lastToggle_ <= snapshot.handledRequest) autoScan_->setChecked(ticked_);
+  // The box keeps the user's clicks until the engine has answered them: a snapshot taken before
+  // would undo them.
+  if (initialised_ && togglesRunning_ == 0) autoScan_->setChecked(ticked_);
 }
 
 void AboutPageWidget::paintEvent(QPaintEvent*) {

@@ -4,8 +4,6 @@
 // the user's settings.
 #pragma once
 
-#include <cstdint>
-
 #include "desktop/sheet/page_context.h"
 #include "desktop/sheet/sheet_page.h"
 #include "picture/cbmp.h"
@@ -34,8 +32,8 @@ class AboutPageWidget : public SheetPage {
   QSpinBox* alertRate_ = nullptr;
   CBmp picture_;
   bool initialised_ = false;
-  bool ticked_ = false;      // as the engine last published it
-  uint64_t lastToggle_ = 0;  // request number of the last click
+  bool ticked_ = false;     // as the engine last published it
+  int togglesRunning_ = 0;  // clicks the engine has not answered yet
 };
 
 }  // namespace qs

@@ -186,8 +186,22 @@ MainPageWidget::MainPageWidget(PageContext context, QWidget* parent)
           [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) { EditClosed(hint); });
 }
 
+template <typename Job, typename Done>
+void MainPageWidget::RunOperation(Job job, Done done) {
+  operationsRunning_ += 1;
+  SetBusy(true);
+  context_.engine.Run(std::move(job), this, [this, done = std::move(done)](const auto&... result) {
+    EndOperation();
+    done(result...);
+  });
+}
+
+void MainPageWidget::EndOperation() {
+  if (--operationsRunning_ == 0) SetBusy(false);
+}
+
 void MainPageWidget::Enter() {
-  PostOperation(ActivateMainPage);
+  RunOperation(ActivateMainPage, [] {});
 }
 
 void MainPageWidget::Leave() {
@@ -199,33 +213,18 @@ void MainPageWidget::DefaultAction() {
 }
 
 void MainPageWidget::Scan() {
-  PostOperation([] { StartScan(); });
-}
-
-void MainPageWidget::PostOperation(std::function<void()> operation) {
-  BeginOperation();
-  context_.engine.Post(std::move(operation));
-}
-
-template <typename Job, typename Done>
-void MainPageWidget::RunOperation(Job job, Done done) {
-  BeginOperation();
-  context_.engine.Run(std::move(job), this, std::move(done));
-}
-
-void MainPageWidget::BeginOperation() {
-  // Numbered before posting: an inline engine publishes before Post returns.
-  lastOperation_ = context_.engine.LastPosted() + 1;
-  SetBusy(true);
+  RunOperation([] { StartScan(); }, [] {});
 }
 
 void MainPageWidget::Connect() {
   const QModelIndexList selected = locals_->selectionModel()->selectedRows();
   const int row = selected.isEmpty() ? -1 : selected.first().row();
-  PostOperation([row] {
-    SelectLocalAdapter(row);
-    StartScan();
-  });
+  RunOperation(
+      [row] {
+        SelectLocalAdapter(row);
+        StartScan();
+      },
+      [] {});
 }
 
 void MainPageWidget::StartRenameByButton() {
@@ -310,8 +309,12 @@ void MainPageWidget::ShowProgress(const QString& text) {
 void MainPageWidget::PostSelection(const QModelIndex& current) {
   if (applying_ || !current.isValid()) return;
   const std::string macText = deviceModel_->Row(current.row()).macText;
-  lastSelection_ = context_.engine.LastPosted() + 1;
-  context_.engine.Post([macText] { SelectRowOfMacText(macText); });
+  RunSelection([macText] { SelectRowOfMacText(macText); });
+}
+
+void MainPageWidget::RunSelection(std::function<void()> job) {
+  selectionsRunning_ += 1;
+  context_.engine.Run(std::move(job), this, [this] { selectionsRunning_ -= 1; });
 }
 
 void MainPageWidget::PostSort(int logicalIndex) {
@@ -337,8 +340,7 @@ void MainPageWidget::EditStarted(const QModelIndex& index) {
   editing_ = true;
   committed_.reset();
   const std::string macText = deviceModel_->Row(index.row()).macText;
-  lastSelection_ = context_.engine.LastPosted() + 1;
-  context_.engine.Post([macText] {
+  RunSelection([macText] {
     SelectRowOfMacText(macText);
     BeginRename();
   });
@@ -353,7 +355,7 @@ void MainPageWidget::EditClosed(QAbstractItemDelegate::EndEditHint hint) {
   if (held_) {
     const std::shared_ptr<const PageSnapshot> held = std::move(held_);
     held_.reset();
-    ApplyNow(*held);
+    ApplyNow(*held, !heldWhileSelecting_);
   }
   context_.engine.Post([text, cancelled] { EndRename(text, cancelled); });
 }
@@ -362,12 +364,15 @@ void MainPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
   if (editing_) {
     // Rows are neither rebuilt nor reordered under an open editor; the newest state follows.
     held_ = std::make_shared<const PageSnapshot>(snapshot);
+    // One that comes while the edited row's selection is on its way may have been taken before:
+    // its selection is not shown.
+    heldWhileSelecting_ = selectionsRunning_ > 0;
     return;
   }
   ApplyNow(snapshot);
 }
 
-void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
+void MainPageWidget::ApplyNow(const PageSnapshot& snapshot, bool selection) {
   applying_ = true;
   const std::pair<QLabel*, const std::string*> labels[] = {
       {connection_, &snapshot.labels.connection},
@@ -388,8 +393,7 @@ void MainPageWidget::ApplyNow(const PageSnapshot& snapshot) {
     layoutGeneration_ = snapshot.layout.generation;
     ApplyLayout(snapshot.layout, deviceModel_->columnCount());
   }
-  ApplySelection(snapshot);
-  SetBusy(lastOperation_ > snapshot.handledRequest);
+  if (selection) ApplySelection(snapshot);
   applying_ = false;
 }
 
@@ -422,8 +426,9 @@ void MainPageWidget::ApplyLocalRows(const PageSnapshot& snapshot) {
 }
 
 void MainPageWidget::ApplySelection(const PageSnapshot& snapshot) {
-  // A selection the user made that the engine has not taken yet stays as it is.
-  if (lastSelection_ > snapshot.handledRequest) return;
+  // A selection the user made stays as it is until the engine has carried it out: a snapshot
+  // that comes meanwhile may have been taken before.
+  if (selectionsRunning_ > 0) return;
   QItemSelectionModel* selection = devices_->selectionModel();
   for (size_t i = 0; i < snapshot.rows.size(); ++i) {
     if (!snapshot.rows[i].selected) continue;

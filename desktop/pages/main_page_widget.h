@@ -56,11 +56,11 @@ class MainPageWidget : public SheetPage {
   // blue, kept readable.
   void ApplyTextColours();
   void Scan();
-  void PostOperation(std::function<void()> operation);
-  // An operation whose result `done` takes on the window thread.
+  // An operation: the page is busy until it has ended, then `done` takes its result on the
+  // window thread.
   template <typename Job, typename Done>
   void RunOperation(Job job, Done done);
-  void BeginOperation();
+  void EndOperation();
   void Connect();
   void StartRenameByButton();
   void OpenPasswordDialog();
@@ -70,11 +70,14 @@ class MainPageWidget : public SheetPage {
   void ShowDeviceMenu(const QPoint& position);
   void OpenHistory(int row);
   void PostSelection(const QModelIndex& current);
+  // Runs `job`, which selects the row the user chose (and may go on from there).
+  void RunSelection(std::function<void()> job);
   void PostSort(int logicalIndex);
   void PostLayout();
   void EditStarted(const QModelIndex& index);
   void EditClosed(QAbstractItemDelegate::EndEditHint hint);
-  void ApplyNow(const PageSnapshot& snapshot);
+  // `selection` false leaves the list's selection as it is.
+  void ApplyNow(const PageSnapshot& snapshot, bool selection = true);
   void ApplyLocalRows(const PageSnapshot& snapshot);
   void ApplySelection(const PageSnapshot& snapshot);
   void ApplyLayout(const ColumnLayoutSnapshot& layout, int columns);
@@ -106,13 +109,14 @@ class MainPageWidget : public SheetPage {
   bool editing_ = false;
   std::optional<std::string> committed_;
   std::shared_ptr<const PageSnapshot> held_;  // the newest snapshot while an editor is open
+  bool heldWhileSelecting_ = false;           // held_ came while a selection was on its way
   std::vector<LocalDeviceRow> shownLocalRows_;
   int shownLocalSelection_ = -2;
   uint64_t layoutGeneration_ = 0;
   bool applying_ = false;  // changes made from a snapshot are not posted back
   bool layoutPending_ = false;
-  uint64_t lastOperation_ = 0;  // request number of the last scan or connect
-  uint64_t lastSelection_ = 0;  // request number of the last selection
+  int operationsRunning_ = 0;  // operations started here that have not ended yet
+  int selectionsRunning_ = 0;  // selections the engine has not carried out yet
   bool busy_ = false;
   QPointer<QWidget> pressed_;  // what had the focus when the operation began
   QPointer<QWidget> movedTo_;  // where the focus went when the buttons were disabled

@@ -42,38 +42,34 @@ PrivacyPageWidget::PrivacyPageWidget(PageContext context, QWidget* parent)
 
 void PrivacyPageWidget::Enter() {
   FocusControl(this, 1028);
-  fillSelected_ = false;
-  // Numbered before posting: an inline engine publishes before Post returns.
-  fillRequest_ = context_.engine.LastPosted() + 1;
-  context_.engine.Post([] { NetworkNameForEdit(); });
+  Fill(NetworkNameForEdit, false);
 }
 
 void PrivacyPageWidget::UseDefault() {
-  fillSelected_ = true;
-  fillRequest_ = context_.engine.LastPosted() + 1;
-  context_.engine.Post([] { UseDefaultNetworkName(); });
+  Fill(UseDefaultNetworkName, true);
   FocusControl(this, 1028);
+}
+
+void PrivacyPageWidget::Fill(std::string (*job)(), bool selected) {
+  ++fillsRunning_;
+  context_.engine.Run(job, this, [this, selected](const std::string& stored) {
+    // Only the last fill asked for shows its name: the ones before it are out of date.
+    if (--fillsRunning_ != 0) return;
+    const QString name = FromLatin1(stored);
+    if (selected)
+      SetControlTextSelected(this, 1028, name);
+    else
+      name_->setText(name);
+  });
 }
 
 void PrivacyPageWidget::Place(PrivacyTarget target) {
   if (busy_) return;
   const std::string typed = ToLatin1Marked(name_->text(), kUnrepresentable);
   const NoticeOwner page = static_cast<const SheetPage*>(this);
-  lastOperation_ = context_.engine.LastPosted() + 1;
   SetBusy(true);
-  context_.engine.Post([page, typed, target] { PlaceOnNetwork(page, typed, target); });
-}
-
-void PrivacyPageWidget::ApplySnapshot(const PageSnapshot& snapshot) {
-  if (fillRequest_ != 0 && fillRequest_ <= snapshot.handledRequest) {
-    fillRequest_ = 0;
-    const QString name = FromLatin1(snapshot.networkName);
-    if (fillSelected_)
-      SetControlTextSelected(this, 1028, name);
-    else
-      name_->setText(name);
-  }
-  if (busy_ && lastOperation_ <= snapshot.handledRequest) SetBusy(false);
+  context_.engine.Run([page, typed, target] { PlaceOnNetwork(page, typed, target); }, this,
+                      [this] { SetBusy(false); });
 }
 
 void PrivacyPageWidget::ShowProgress(const QString& text) {

@@ -4,7 +4,7 @@
 // the wait cursor and takes no second operation.
 #pragma once
 
-#include <cstdint>
+#include <string>
 
 #include "desktop/sheet/page_context.h"
 #include "desktop/sheet/sheet_page.h"
@@ -23,11 +23,12 @@ class PrivacyPageWidget : public SheetPage {
   explicit PrivacyPageWidget(PageContext context, QWidget* parent = nullptr);
 
   void Enter() override;
-  void ApplySnapshot(const PageSnapshot& snapshot) override;
   void ShowProgress(const QString& text) override;
 
  private:
   void UseDefault();
+  // Fills the box with the name `job` returns on the engine thread; `selected` selects it.
+  void Fill(std::string (*job)(), bool selected);
   void Place(PrivacyTarget target);
   void SetBusy(bool busy);
 
@@ -37,9 +38,7 @@ class PrivacyPageWidget : public SheetPage {
   QPushButton* setLocal_ = nullptr;
   QPushButton* setAll_ = nullptr;
   QLabel* progress_ = nullptr;
-  uint64_t fillRequest_ = 0;  // request whose network name the box takes; 0 for none
-  bool fillSelected_ = false;
-  uint64_t lastOperation_ = 0;  // request number of the last operation started here
+  int fillsRunning_ = 0;  // fills asked for whose name has not come back yet
   bool busy_ = false;
 };
 

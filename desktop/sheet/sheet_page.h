@@ -21,8 +21,8 @@ class SheetPage : public QWidget {
   virtual void Enter() {}
   // The page stops being the shown one (kill-active), also when the sheet closes.
   virtual void Leave() {}
-  // What the engine published last.
-  virtual void ApplySnapshot(const PageSnapshot& snapshot) = 0;
+  // What the engine published last; a page that shows none of it leaves it.
+  virtual void ApplySnapshot(const PageSnapshot&) {}
   // Enter was pressed and no control took it.
   virtual void DefaultAction() {}
   // A running operation started from this page reports its progress.

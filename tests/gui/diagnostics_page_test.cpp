@@ -31,9 +31,12 @@
 #include "diagnostics/last_seen_text.h"
 #include "diagnostics/report.h"
 #include "diagnostics/report_text.h"
+#include "engine/av_poll.h"
 #include "engine/model/device_model.h"
 #include "engine/model/records.h"
 #include "sim/sim_config.h"
+#include "store/av_device_entries.h"
+#include "store/av_device_file.h"
 #include "store/branding_profile.h"
 #include "store/device_database.h"
 #include "tests/gui/support/gui_fixture.h"
@@ -536,6 +539,36 @@ class DiagnosticsPageTest : public QObject {
     QCOMPARE(MessageTexts(), std::vector<std::string>{qs::kOnlyEntryText});
     QCOMPARE(qs::Database().count, 1);
     QCOMPARE(History()->model()->rowCount(), 1);
+  }
+
+  // An AV device's entry goes the same way, from its own file.
+  void anAvEntryIsDeletedAsA10One() {
+    qs::SimConfig config = qs::DefaultSimConfig();
+    qs::SimAvDeviceConfig local;
+    local.mac = {0x00, 0xB0, 0x52, 0xAA, 0x00, 0x01};
+    local.password = "AVLK-MNPQ-RSTU-VWXY";
+    local.networkName = "HomePlugAV";
+    qs::SimAvDeviceConfig lounge = local;
+    lounge.mac = {0x00, 0xB0, 0x52, 0xAA, 0x00, 0x02};
+    lounge.password = "BCDF-GHJK-LMNP-QRST";
+    lounge.txRateMbps = 480;
+    lounge.rxRateMbps = 420;
+    config.adapters[0].avLocal = local;
+    config.avRemotes = {lounge};
+    f.InstallSim(config);
+    qs::SetAvPolling(true);
+    OpenAtLevel(1);
+    ShowTab("Diagnostics");
+    QVERIFY(qs::FindAvEntry(lounge.mac.data()) != nullptr);
+    SelectHistoryRowOf("00:B0:52:AA:00:02");
+    Click(1094);
+    QVERIFY(MessageTexts().empty());
+    QVERIFY(qs::FindAvEntry(lounge.mac.data()) == nullptr);
+    QVERIFY(!GuiFixture::Column(History(), 1).contains("00:B0:52:AA:00:02"));
+    QVERIFY(!GuiFixture::Column(Find<QTableView>("id1062"), 1).contains("00:B0:52:AA:00:02"));
+    // Saved at once.
+    QVERIFY(ReadFile(QString::fromStdString(qs::AvDeviceFileName())).find("00:B0:52:AA:00:02") ==
+            std::string::npos);
   }
 };
 

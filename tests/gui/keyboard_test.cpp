@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/engine_host/engine_host.h"
 #include "desktop/pages/engine_dialog.h"
 #include "page_models/device_rows.h"
 #include "store/branding_profile.h"
@@ -82,11 +83,16 @@ class KeyboardTest : public qs::test::DialogTestBase {
   Q_OBJECT
 
  private:
+  int published_ = 0;
+
   QTabWidget* Tabs() { return qs::test::Find<QTabWidget>(*window, "tabs"); }
   QPushButton* Button(const char* name) { return qs::test::Find<QPushButton>(*window, name); }
-  uint64_t Posted() { return window->Host().LastPosted(); }
+  // The snapshots published so far: with the engine inline, every request the window posts
+  // publishes one before the post returns.
+  int Posted() const { return published_; }
   void OpenWithDiagnostics() {
     OpenWindow("keyboard", qs::DefaultSimConfig(), [] { qs::Profile().diagnosticsLevel = 2; });
+    connect(&window->Host(), &qs::EngineHost::snapshotReady, this, [this] { published_ += 1; });
     window->Sheet().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window->Sheet()));
   }
@@ -123,7 +129,7 @@ class KeyboardTest : public qs::test::DialogTestBase {
     for (QPushButton* button : buttons)
       spies.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
     Devices()->setFocus(Qt::TabFocusReason);
-    const uint64_t before = Posted();
+    const int before = Posted();
     QTest::keyClick(Devices(), Qt::Key_Return);
     QVERIFY(Posted() > before);  // the Scan
     for (const auto& spy : spies) QCOMPARE(spy->count(), 0);

@@ -1,8 +1,10 @@
 // The sheet and the Main page against the default simulated network, engine inline in virtual
 // time: the sheet's shape, what one cycle shows, sorting, and the column layout kept with the
-// database across a restart; the optional rate trend arrows.
+// database across a restart; the optional rate trend arrows; snapshots that come before the end
+// of the user's action.
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -10,6 +12,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "desktop/engine_host/engine_host.h"
 #include "page_models/device_cells.h"
 #include "page_models/device_rows.h"
 #include "store/device_database.h"
@@ -96,9 +99,10 @@ class MainPageTest : public QObject {
     QVERIFY(window->Sheet().findChild<QPushButton*>("id3") == nullptr);  // no Apply
 
     // Enter scans and Esc does nothing; neither closes the window.
-    const uint64_t posted = window->Host().LastPosted();
+    QSignalSpy published(&window->Host(), &qs::EngineHost::snapshotReady);
     QTest::keyClick(&window->Sheet(), Qt::Key_Return);
-    QCOMPARE(window->Host().LastPosted(), posted + 1);
+    QVERIFY(!published.isEmpty());                       // the scan ran (inline) ...
+    QVERIFY(!Find<QPushButton>("id1068")->isEnabled());  // ... and its end is still to be heard
     QTest::keyClick(&window->Sheet(), Qt::Key_Escape);
     QVERIFY(window->Sheet().isVisible());
     QVERIFY(f.notice.messages.empty());
@@ -182,6 +186,65 @@ class MainPageTest : public QObject {
                (QStringList{"Device Name", "Password", "Quality", "Rate (Mbps)", "MAC Address"}));
       for (int i = 0; i < 5; ++i) QCOMPARE(qs::Database().columnWidths[i], initialWidths[i]);
     }
+  }
+
+  // The end of an action reaches the page apart from the snapshots, which can come before or
+  // after it. A snapshot taken before the user's selection does not undo it, neither at once nor
+  // when held under a name editor; one that comes while a scan runs leaves the buttons off.
+  void snapshotsComingBeforeAnActionsEndDoNotUndoIt() {
+    f.RunCycles(1);
+    QItemSelectionModel* selection = Devices()->selectionModel();
+    auto select = [&](int row) {
+      selection->setCurrentIndex(Devices()->model()->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    qs::SnapshotPtr last;
+    QObject listening;
+    connect(&window->Host(), &qs::EngineHost::snapshotReady, &listening,
+            [&last](const qs::SnapshotPtr& snapshot) { last = snapshot; });
+    // A snapshot reaching the window now, as one the engine thread published earlier would.
+    auto arrive = [&](const qs::SnapshotPtr& snapshot) {
+      emit window->Host().snapshotReady(snapshot);
+    };
+    auto fresh = [&] {
+      window->Host().Post([] {});
+      return last;
+    };
+
+    const qs::SnapshotPtr beforeSelecting = fresh();
+    QVERIFY(!beforeSelecting->rows[2].selected);
+    select(2);
+    arrive(beforeSelecting);
+    QVERIFY(selection->isRowSelected(2));
+    QApplication::processEvents();
+    arrive(fresh());
+    QVERIFY(selection->isRowSelected(2));
+    QVERIFY(!selection->isRowSelected(0));
+
+    // Row 4 chosen and its editor opened at once; the old snapshot comes under the editor.
+    const qs::SnapshotPtr beforeEditing = fresh();
+    QVERIFY(beforeEditing->rows[2].selected);
+    select(4);
+    QSignalSpy changed(selection, &QItemSelectionModel::selectionChanged);
+    Devices()->setFocus();
+    QTest::keyClick(Devices(), Qt::Key_F2);
+    auto* editor = Devices()->findChild<QLineEdit*>("renameEditor");
+    QVERIFY(editor != nullptr);
+    arrive(beforeEditing);
+    QApplication::processEvents();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    QVERIFY(selection->isRowSelected(4));
+    QCOMPARE(changed.count(), 0);
+
+    QPushButton* scan = Find<QPushButton>("id1068");
+    QSignalSpy published(&window->Host(), &qs::EngineHost::snapshotReady);
+    scan->click();
+    QVERIFY(!published.isEmpty());  // the scan ran inline and published as it did
+    arrive(last);
+    QVERIFY(!scan->isEnabled());
+    QApplication::processEvents();
+    QVERIFY(scan->isEnabled());
   }
 
   // Off unless chosen: no arrow in the rate cells. Chosen in the device list's menu, each rate

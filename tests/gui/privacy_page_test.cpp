@@ -147,8 +147,15 @@ class PrivacyPageTest : public QObject {
     QCOMPARE(NameBox()->text(), QString(kOurNet));
     QCOMPARE(QApplication::focusWidget(), NameBox());
 
+    // Use Default pressed before the activation's name came back: only its own name shows.
     network->ClearLogs();
+    ShowTab(0);
+    NameBox()->setText("Typed and left");
+    QSignalSpy filled(NameBox(), &QLineEdit::textChanged);
+    Find<QTabWidget>("tabs")->setCurrentIndex(kPrivacyTab);
     OnPage<QPushButton>("id1062")->click();
+    QApplication::processEvents();
+    QCOMPARE(filled.count(), 1);
     QCOMPARE(NameBox()->text(), QString("HomePlug"));
     QCOMPARE(NameBox()->selectedText(), QString("HomePlug"));
     QCOMPARE(QApplication::focusWidget(), NameBox());
@@ -189,6 +196,7 @@ class PrivacyPageTest : public QObject {
         QVERIFY(network->ReceivedFrames().empty());
         QCOMPARE(qs::FieldText(qs::SelectedTable().networkName), std::string("HomePlug"));
         QCOMPARE(qs::Engine().scanPaused, paused);
+        QApplication::processEvents();  // the end of the operation reaches the page
         QVERIFY(OnPage<QPushButton>(button)->isEnabled());
       }
     }

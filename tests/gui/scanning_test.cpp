@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "desktop/engine_host/engine_host.h"
 #include "engine/model/records.h"
 #include "platform/program_version.h"
 #include "sim/sim_config.h"
@@ -86,6 +87,34 @@ class ScanningTest : public QObject {
     box->click();  // off again: the cycle pauses at once
     f.RunCycles(3);
     QVERIFY(f.CyclesEnded() <= 6);
+  }
+
+  // The box shows each click at once and keeps it until the engine has answered every click: a
+  // snapshot taken before a click, or the answer to an earlier click, never sets it back.
+  void theAutoScanBoxKeepsTheUsersClicks() {
+    f.InstallSim();
+    window = f.Open();
+    ShowTab(2);
+    qs::SnapshotPtr last;
+    QObject listening;
+    connect(&window->Host(), &qs::EngineHost::snapshotReady, &listening,
+            [&last](const qs::SnapshotPtr& snapshot) { last = snapshot; });
+    window->Host().Post([] {});
+    const qs::SnapshotPtr beforeClicking = last;
+    QVERIFY(beforeClicking->autoScanTicked);
+    auto* box = Find<QCheckBox>("id1010");
+    QVERIFY(box->isChecked());
+    QSignalSpy toggled(box, &QCheckBox::toggled);
+
+    box->click();
+    emit window->Host().snapshotReady(beforeClicking);
+    QVERIFY(!box->isChecked());
+    box->click();
+    box->click();
+    QApplication::processEvents();  // the three answers: off, on, off
+    QCOMPARE(toggled.count(), 3);   // the clicks' own
+    QVERIFY(!box->isChecked());
+    QCOMPARE(qs::Profile().autoScan, int16_t{0});
   }
 
   void aboutShowsTheProfileTextsAndAnyNonZeroAutoScanTicks() {
