@@ -7,6 +7,11 @@
 
 namespace qs {
 
+// Told when a network name breaks the rule.
+constexpr const char* kInvalidNetworkNameText =
+    "The Network Name Entered is Invalid.\nPlease Enter a Network Name between 4 and 24 "
+    "characters";
+
 // 1 when `text` is acceptable as a network name, else 0 (nullptr counts as no text at all).
 int CheckNetworkName(const char* text);
 

@@ -38,10 +38,8 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   Notice().WaitCursor();
   int lastResult = 0;
   if (CheckNetworkName(networkName) == 0) {
-    Notice().MessageBox(owner,
-                        "The Network Name Entered is Invalid.\nPlease Enter a Network Name between "
-                        "4 and 24 characters",
-                        "Invalid Entry", NoticeIcon::Error, NoticeButtons::Ok);
+    Notice().MessageBox(owner, kInvalidNetworkNameText, "Invalid Entry", NoticeIcon::Error,
+                        NoticeButtons::Ok);
     Notice().ArrowCursor();
     return lastResult;
   }

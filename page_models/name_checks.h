@@ -5,11 +5,10 @@
 
 #include <string>
 
+#include "membership/network_name.h"
+
 namespace qs {
 
-constexpr const char* kInvalidNetworkNameText =
-    "The Network Name Entered is Invalid.\nPlease Enter a Network Name between 4 and 24 "
-    "characters";
 constexpr const char* kInvalidDevicePasswordText =
     "The Device Password Entered is Invalid.\nPlease check it and try again.";
 
