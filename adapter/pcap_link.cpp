@@ -40,8 +40,7 @@ std::string PermissionAdvice() {
 }
 
 std::string PermissionAdvice(const std::string& program) {
-  return "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo "
-         "setcap cap_net_raw,cap_net_admin+ep " +
+  return "Raw frames need the capability CAP_NET_RAW; grant it with: sudo setcap cap_net_raw+ep " +
          program;
 }
 

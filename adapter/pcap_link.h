@@ -57,8 +57,9 @@ class PcapBackend : public AdapterBackend {
   std::string accessProblem_;
 };
 
-// "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo setcap
-// cap_net_raw,cap_net_admin+ep <program>", naming this program or the one given.
+// "Raw frames need the capability CAP_NET_RAW; grant it with: sudo setcap cap_net_raw+ep
+// <program>", naming this program or the one given. Receiving, promiscuous reception (a packet
+// socket membership), the kernel filter and sending need no other capability.
 std::string PermissionAdvice();
 std::string PermissionAdvice(const std::string& program);
 

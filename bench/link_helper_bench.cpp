@@ -189,7 +189,9 @@ void BM_RoundTripOnVeth(benchmark::State& state) {
   const int handle = backend->Open(pairs.near[0]);
   if (handle < 0) return state.SkipWithError(backend->LastError().c_str());
   backend->InstallFilter(handle, kManagementFrameFilter, 4);
-  uint8_t request[60] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0, 0, 1, 0x88, 0x7B};
+  // From the near end's own address: the only one the helper lets out before it heard a device.
+  uint8_t request[60] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x88, 0x7B};
+  if (!backend->QueryMac(handle, request + 6)) return state.SkipWithError("no address");
   uint8_t reply[kMaxFrameLength];
   std::vector<double> microseconds;
   for (auto _ : state) {

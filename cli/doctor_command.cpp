@@ -56,19 +56,15 @@ nlohmann::json CheckPermission() {
             {"verdict", "quillstream-link cannot be started"},
             {"detail", helper.LastError()}};
   }
-  std::vector<std::string> missing;
-  if ((helper.HelperPermissions() & kLinkHasNetRaw) == 0) missing.push_back("CAP_NET_RAW");
-  if ((helper.HelperPermissions() & kLinkHasNetAdmin) == 0) missing.push_back("CAP_NET_ADMIN");
   const std::string path = helper.HelperPath().string();
-  if (missing.empty())
+  if ((helper.HelperPermissions() & kLinkHasNetRaw) != 0)
     return {{"ok", true},
-            {"missing", missing},
+            {"missing", nlohmann::json::array()},
             {"verdict", "ok"},
-            {"detail", path + " holds CAP_NET_RAW and CAP_NET_ADMIN"}};
-  const std::string names = missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
+            {"detail", path + " holds CAP_NET_RAW"}};
   return {{"ok", false},
-          {"missing", missing},
-          {"verdict", "quillstream-link lacks " + names},
+          {"missing", {"CAP_NET_RAW"}},
+          {"verdict", "quillstream-link lacks CAP_NET_RAW"},
           {"fix", PermissionAdvice(path)}};
 }
 

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include "adapter/adapter_link.h"
 #include "desktop/engine_host/qt_timer_service.h"
 #include "desktop/engine_host/snapshot_builder.h"
 #include "platform/timer.h"
@@ -50,6 +51,8 @@ uint64_t EngineHost::Post(std::function<void()> request) {
 
 void EngineHost::Handle(uint64_t number, const std::function<void()>& request) {
   request();
+  // What the request sent goes out before the engine thread goes back to waiting.
+  FlushSends();
   handled_ = number;
   Publish();
 }
