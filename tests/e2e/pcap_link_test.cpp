@@ -315,8 +315,7 @@ TEST_P(HelperLinkTest, CapNetRawAloneIsEnough) {
   // The helper started through setpriv, which leaves it this one capability; it keeps its
   // process id and its socket on descriptor 3.
   const std::filesystem::path wrapper = scratch / "quillstream-link";
-  std::ofstream(wrapper) << "#!/bin/sh
-      exec " << setpriv.string()
+  std::ofstream(wrapper) << "#!/bin/sh\nexec " << setpriv.string()
                          << " --bounding-set=-all,+net_raw --inh-caps=-all --ambient-caps=-all "
                          << test::BuiltProgram("quillstream-link").string() << " \"$@\"\n";
   std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
