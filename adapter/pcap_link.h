@@ -47,6 +47,9 @@ class PcapBackend : public AdapterBackend {
     pcap_t* pcap = nullptr;    // nullptr once really closed
     bool active = false;       // false while idle between the engine's close and reopen
     std::string receiveError;  // of the last receive, empty when it did not fail
+    // The filter in place: installing the same one again (at each reopen of a kept handle) is
+    // skipped, as each installation has the kernel check and compile it anew.
+    std::vector<FilterInstruction> filter;
   };
   Capture* Find(int handle);
   void Fail(std::string message);

@@ -4,7 +4,8 @@
 // - Scan cycle: 8 adapters, each seeing 32 simulated devices answered by a responder thread at the
 //   far ends, ticked at the timer's interval of the real clock (a cycle of the default period
 //   takes ~9 s). CPU per cycle is the engine thread's plus, through the helper,
-//   the helper process's; the added share is the goal's measure (under 10 %). devices_present
+//   the helper process's, from the backend's start to its end (opening and closing the captures
+//   included either way); the added share is the goal's measure (under 10 %). devices_present
 //   counts the remote devices found, so runs that did different work can be told apart.
 // - Round trip: a frame sent through the backend, echoed at once by the far end, and delivered
 //   back; the median and 99th percentile over many frames (added median: under 0.5 ms). It runs
@@ -254,15 +255,16 @@ void BM_ScanCycleOnVeth(benchmark::State& state) {
       TimerCallback tick = timer.tick;
       tick();
     }
-    engineMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
             .count();
     for (int i = 0; i < Engine().adapterCount; ++i)
       for (const RemoteDevice& device : Engine().tables[i].devices) devices += device.present;
+    // Both ways pay for closing the captures as well as for opening them: libpcap in this thread,
+    // or the helper, which ends and is reaped here (its CPU time joins the children's).
     StopMonitoring();
-    // The helper ends and is reaped here: its CPU time joins the children's.
     SetAdapterBackend(nullptr);
+    engineMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     helperMs = ChildrenCpuMs() - childrenBefore;
     SetTimerService(nullptr);
   }
