@@ -1,5 +1,5 @@
 // The adapter backend of the window, the CLI and quillstream-probe: raw frames go through
-// quillstream-link, the small helper that alone carries the capabilities, over a socket pair. The
+// quillstream-link, the small helper that alone carries CAP_NET_RAW, over a socket pair. The
 // helper is started at the first enumeration (and again there when it has ended). Requests wait
 // for their reply; received frames arrive on their own, several per message, and are queued per
 // handle, so Receive never blocks. Frames to send are gathered and go to the helper several per

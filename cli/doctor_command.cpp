@@ -1,6 +1,6 @@
 // doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
 // when it fails, the fix: permission for raw frames (may this user start quillstream-link, does it
-// hold its capabilities), which interfaces are used and why others are left out, whether a local
+// hold CAP_NET_RAW), which interfaces are used and why others are left out, whether a local
 // device answers on each, and whether another copy holds the single-instance lock.
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,7 @@ constexpr const char* kNoAdapterNextStep =
     "quillstream group: sudo usermod -aG quillstream $USER, then log in again";
 
 // Whether quillstream-link, which sends and receives the raw frames, can be started by this user
-// and holds its capabilities.
+// and holds CAP_NET_RAW.
 nlohmann::json CheckPermission() {
   if (Options().simulate)
     return {{"ok", true},

@@ -26,6 +26,8 @@
 #include "adapter/adapter_link.h"
 #include "adapter/interface_survey.h"
 #include "adapter/link_backend.h"
+#include "adapter/link_helper_process.h"
+#include "adapter/link_protocol.h"
 #include "engine/model/records.h"
 #include "engine/scan_cycle.h"
 #include "tests/support/e2e_harness.h"
@@ -383,6 +385,55 @@ TEST_P(HelperLinkTest, TheHelperSendsOnlyHomePlugFramesFromItsOwnOrAHeardSource)
   ASSERT_TRUE(SendFrame(0, notYetHeard.data(), notYetHeard.size()));
   FlushSends();
   EXPECT_EQ(far.ReceiveOfType(kManagementType), notYetHeard);
+}
+
+// Each open looks at the interface again: one renamed between the list and the open, another
+// interface taking its name, is refused, and nothing is opened on either.
+TEST_P(HelperLinkTest, AnInterfaceRenamedSinceTheListIsNotOpened) {
+  test::VethPair other("qsr", false);
+  if (!other.ok()) GTEST_SKIP() << other.skipReason();
+  LinkHelperProcess helper;
+  ASSERT_EQ(StartLinkHelper(test::BuiltProgram("quillstream-link"), helper), 0);
+  std::vector<uint8_t> buffer(kMaxLinkMessage);
+  auto ask = [&](LinkMessageType type, const std::string& text = "") {
+    LinkMessage request;
+    request.type = type;
+    request.version = kLinkProtocolVersion;
+    request.text = text;
+    std::vector<uint8_t> bytes;
+    EncodeLinkMessage(request, bytes);
+    LinkMessage reply;
+    if (send(helper.socket, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+      return reply;
+    const ssize_t got = recv(helper.socket, buffer.data(), buffer.size(), 0);
+    if (got > 0) DecodeLinkMessage(buffer.data(), static_cast<size_t>(got), reply);
+    return reply;
+  };
+  ASSERT_EQ(ask(LinkMessageType::Hello).type, LinkMessageType::HelloReply);
+  ASSERT_EQ(ask(LinkMessageType::List).type, LinkMessageType::ListReply);
+
+  // The near end steps aside and the other pair's near end takes its name; both go back after.
+  const std::string name = veth_->near(), aside = "qsaside" + std::to_string(getpid() % 100000);
+  auto ip = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "ip");
+    return test::RunCollecting(args).code == 0;
+  };
+  auto rename = [&](const std::string& from, const std::string& to) {
+    return ip({"link", "set", "dev", from, "down"}) && ip({"link", "set", "dev", from, "name", to});
+  };
+  ASSERT_TRUE(rename(name, aside));
+  const bool swapped = rename(other.near(), name);
+  const LinkMessage reply = ask(LinkMessageType::Open, name);
+  if (swapped) rename(name, other.near());
+  rename(aside, name);
+  for (const std::string& end : {name, other.near()}) ip({"link", "set", "dev", end, "up"});
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(reply.type, LinkMessageType::Failed);
+  EXPECT_EQ(reply.error, LinkError::Refused);
+  EXPECT_EQ(reply.text, name + ": renamed or replaced since it was listed");
+  for (const std::string& end : {name, other.near()})
+    EXPECT_EQ(InterfaceFlags(end) & kPromiscuousFlag, 0) << end;
+  StopLinkHelper(helper);
 }
 
 }  // namespace
