@@ -115,6 +115,24 @@ long InterfaceFlags(const std::string& name) {
   return std::strtol(text.c_str(), nullptr, 0);
 }
 
+// The effective capabilities (CapEff, hexadecimal) of this process's quillstream-link child;
+// empty when there is none.
+std::string HelperCapabilities() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream status(entry.path() / "status");
+    std::string line, name, capabilities;
+    long parent = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:\t", 0) == 0) name = line.substr(6);
+      if (line.rfind("PPid:\t", 0) == 0) parent = std::strtol(line.c_str() + 6, nullptr, 10);
+      if (line.rfind("CapEff:\t", 0) == 0) capabilities = line.substr(8);
+    }
+    if (parent == getpid() && name == "quillstream-lin") return capabilities;
+  }
+  return {};
+}
+
 // The parameter: through quillstream-link (true) or libpcap in this process (false).
 class PcapLinkTest : public test::Fixture, public ::testing::WithParamInterface<bool> {
  protected:
@@ -329,6 +347,7 @@ TEST_P(HelperLinkTest, CapNetRawAloneIsEnough) {
   ASSERT_TRUE(OpenAllAdapters());
   ASSERT_EQ(Engine().adapterCount, 1) << backend.LastError();
   EXPECT_EQ(backend.HelperPermissions(), kLinkHasNetRaw);
+  EXPECT_EQ(HelperCapabilities(), "0000000000002000");  // CAP_NET_RAW, bit 13, and nothing else
   EXPECT_NE(InterfaceFlags(veth_->near()) & kPromiscuousFlag, 0);
 
   const std::array<uint8_t, 6> broadcast = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
