@@ -57,6 +57,9 @@ class AdapterBackend {
   virtual bool InstallFilter(int handle, const FilterInstruction* program, size_t count) = 0;
   virtual bool SetPromiscuous(int handle, bool on) = 0;
   virtual bool Send(int handle, const uint8_t* frame, size_t length) = 0;
+  // Hands over the frames gathered to be sent several at once; a backend that sends each frame
+  // at once has nothing to do.
+  virtual void Flush() {}
   // Copies the next received frame out without blocking; false when none is waiting.
   virtual bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) = 0;
   // Why the last Receive on this handle returned false when that was a failure (the interface

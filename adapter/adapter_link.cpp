@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace qs {
 
 namespace {
@@ -59,6 +61,11 @@ void BindHostAdapterTable(HostAdapterTable* table) {
 void SetAdapterBackend(std::unique_ptr<AdapterBackend> backend) {
   if (Link().backend != nullptr) CloseAllAdapters();
   Link().backend = std::move(backend);
+  SetBeforeSleep(Link().backend != nullptr ? FlushSends : nullptr);
+}
+
+void FlushSends() {
+  if (Link().backend != nullptr) Link().backend->Flush();
 }
 
 AdapterBackend* CurrentAdapterBackend() {

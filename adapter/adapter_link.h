@@ -62,6 +62,9 @@ void ReleaseAllAdapters();
 // (longer than 1514 bytes, no such adapter) or when the backend could not send it; every send that
 // is not refused is counted.
 bool SendFrame(int position, const uint8_t* frame, size_t length);
+// Hands the frames the backend gathered to send over now. The engine calls it at the end of each
+// tick; before each sleep it runs by itself (SetBeforeSleep), as long as a backend is installed.
+void FlushSends();
 // The lowest-numbered slot of adapter `position` holding a frame, or nullptr.
 ReceiveRecord* TakeReceivedFrame(int position);
 // Posts a taken slot's receive again.

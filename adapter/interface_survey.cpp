@@ -114,6 +114,16 @@ std::vector<InterfaceVerdict> SurveyInterfaces() {
   return verdicts;
 }
 
+bool InspectInterface(const std::string& name, InterfaceVerdict& verdict,
+                      const std::filesystem::path& root) {
+  std::error_code ec;
+  if (!ValidInterfaceName(name) || !std::filesystem::is_directory(root / name, ec)) return false;
+  verdict.name = name;
+  verdict.index = static_cast<int>(ReadNumber(root / name / "ifindex"));
+  verdict.use = Classify(root / name);
+  return true;
+}
+
 bool IsEthernetInterface(const std::string& name, const std::filesystem::path& root) {
   return ValidInterfaceName(name) && ReadNumber(root / name / "type") == kEthernetType;
 }

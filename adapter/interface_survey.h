@@ -44,6 +44,11 @@ bool SurveyInterfaces(std::vector<InterfaceVerdict>& verdicts,
                       const std::filesystem::path& root = kInterfaceDirectory);
 std::vector<InterfaceVerdict> SurveyInterfaces();
 
+// One interface as it is now: its index and verdict, without the limit of 8 (a usable one is Used
+// whatever the others). False when no interface of that name exists.
+bool InspectInterface(const std::string& name, InterfaceVerdict& verdict,
+                      const std::filesystem::path& root = kInterfaceDirectory);
+
 // True when `name` exists and is an Ethernet-type interface (veth and bridges included), whatever
 // its state.
 bool IsEthernetInterface(const std::string& name,

@@ -54,6 +54,7 @@ LinkBackend::LinkBackend(std::vector<std::string> interfaces, std::filesystem::p
     : requested_(std::move(interfaces)), helper_(std::move(helper)), buffer_(kMaxLinkMessage + 1) {}
 
 LinkBackend::~LinkBackend() {
+  Flush();
   StopLinkHelper(process_);
 }
 
@@ -90,25 +91,27 @@ bool LinkBackend::Start() {
 
 void LinkBackend::Stop(const std::string& why) {
   StopLinkHelper(process_);
+  sending_.Take();
   for (auto& [handle, open] : handles_) open.receiveError = why;
   lastError_ = why;
 }
 
 int LinkBackend::ReadMessage(int timeoutMs, LinkMessage& message) {
   if (process_.socket < 0) return -1;
-  pollfd waiting{process_.socket, POLLIN, 0};
-  int ready = 0;
-  do {
-    ready = poll(&waiting, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
-  if (ready == 0) return 0;
-  ssize_t got = -1;
-  if (ready > 0) {
+  // Without a wait the socket is read at once: one system call when nothing is there.
+  if (timeoutMs > 0) {
+    pollfd waiting{process_.socket, POLLIN, 0};
+    int ready = 0;
     do {
-      got = recv(process_.socket, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0 && errno == EAGAIN) return 0;
+      ready = poll(&waiting, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return 0;
   }
+  ssize_t got = -1;
+  do {
+    got = recv(process_.socket, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
   if (got <= 0) {
     Stop("quillstream-link ended");
     return -1;
@@ -121,38 +124,61 @@ int LinkBackend::ReadMessage(int timeoutMs, LinkMessage& message) {
 }
 
 bool LinkBackend::Take(LinkMessage& message) {
-  if (message.type != LinkMessageType::Frame && message.type != LinkMessageType::ReceiveFailed)
-    return false;
-  Handle* open = Find(message.handle);
-  if (open == nullptr) return true;
-  if (message.type == LinkMessageType::ReceiveFailed)
-    open->receiveError = message.text;
-  else if (open->frames.size() < kMaxQueuedFrames)
-    open->frames.push_back(std::move(message.frame));
-  return true;
+  switch (message.type) {
+    case LinkMessageType::Frames:
+      for (LinkFrame& frame : message.frames) {
+        Handle* open = Find(frame.handle);
+        if (open != nullptr && open->frames.size() < kMaxQueuedFrames)
+          open->frames.push_back(std::move(frame.bytes));
+      }
+      return true;
+    case LinkMessageType::ReceiveFailed:
+      if (Handle* open = Find(message.handle)) open->receiveError = message.text;
+      return true;
+    case LinkMessageType::SendFailed:
+      lastError_ = message.text;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void LinkBackend::ReadWaiting() {
   LinkMessage message;
-  // Nothing but frames and receive failures comes unasked; anything else is dropped.
+  // Nothing but frames and failures comes unasked; anything else is dropped.
   while (ReadMessage(0, message) == 1) Take(message);
 }
 
-bool LinkBackend::Exchange(const LinkMessage& request, LinkMessage& reply) {
-  std::vector<uint8_t> bytes;
-  if (process_.socket < 0) return false;
-  if (!EncodeLinkMessage(request, bytes)) {
+bool LinkBackend::Write(const LinkMessage& message) {
+  encoded_.clear();
+  if (!EncodeLinkMessage(message, encoded_)) {
     lastError_ = "a request too long for quillstream-link";
     return false;
   }
   ssize_t sent = -1;
   do {
-    sent = send(process_.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    sent = send(process_.socket, encoded_.data(), encoded_.size(), MSG_NOSIGNAL);
   } while (sent < 0 && errno == EINTR);
-  if (sent != static_cast<ssize_t>(bytes.size())) {
+  if (sent != static_cast<ssize_t>(encoded_.size())) {
     Stop("quillstream-link ended");
     return false;
   }
+  return true;
+}
+
+void LinkBackend::Flush() {
+  if (sending_.Empty() || process_.socket < 0) return;
+  LinkMessage request;
+  request.type = LinkMessageType::Send;
+  request.frames = sending_.Take();
+  Write(request);
+}
+
+bool LinkBackend::Exchange(const LinkMessage& request, LinkMessage& reply) {
+  if (process_.socket < 0) return false;
+  // The frames gathered so far go before the request, in the order the program gave them.
+  Flush();
+  if (process_.socket < 0 || !Write(request)) return false;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
   for (;;) {
@@ -224,6 +250,7 @@ int LinkBackend::Open(const std::string& name) {
   }
   Handle& open = handles_[reply.handle];
   open = Handle{};
+  open.name = name;
   open.mac = reply.mac;
   return reply.handle;
 }
@@ -274,18 +301,24 @@ bool LinkBackend::SetPromiscuous(int handle, bool) {
 }
 
 bool LinkBackend::Send(int handle, const uint8_t* frame, size_t length) {
-  if (Find(handle) == nullptr) return false;
-  LinkMessage request;
-  request.type = LinkMessageType::Send;
-  request.handle = handle;
-  request.frame.assign(frame, frame + length);
-  LinkMessage reply;
-  return Ask(request, reply);
+  if (Find(handle) == nullptr || process_.socket < 0) return false;
+  if (const char* refusal = FrameShapeRefusal(frame, length)) {
+    lastError_ = Find(handle)->name + ": " + refusal;
+    return false;
+  }
+  if (!sending_.Add(handle, frame, length)) {
+    Flush();
+    if (process_.socket < 0) return false;
+    sending_.Add(handle, frame, length);
+  }
+  return true;
 }
 
 bool LinkBackend::Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) {
   if (Find(handle) == nullptr) return false;
-  ReadWaiting();
+  Flush();
+  // Frames already here go first; the socket is read only when this handle has none.
+  if (Handle* queued = Find(handle); queued != nullptr && queued->frames.empty()) ReadWaiting();
   Handle* open = Find(handle);
   if (open == nullptr || open->frames.empty()) return false;
   const std::vector<uint8_t>& next = open->frames.front();

@@ -1,8 +1,12 @@
 // The adapter backend of the window, the CLI and quillstream-probe: raw frames go through
-// quillstream-link, the small helper that alone carries the capabilities, over a socket pair. The
+// quillstream-link, the small helper that alone carries CAP_NET_RAW, over a socket pair. The
 // helper is started at the first enumeration (and again there when it has ended). Requests wait
-// for their reply; received frames arrive on their own and are queued per handle, so Receive
-// never blocks.
+// for their reply; received frames arrive on their own, several per message, and are queued per
+// handle, so Receive never blocks. Frames to send are gathered and go to the helper several per
+// message, without waiting for an answer: at Flush, when the batch is full, and before any other
+// request or receive, so they never overtake or trail what the program does next. A frame the
+// helper then refuses (a source address it does not allow on that interface) or fails to send
+// is reported by LastError.
 #pragma once
 
 #include <array>
@@ -38,7 +42,10 @@ class LinkBackend : public AdapterBackend {
   // ethertype: the helper builds and installs it itself.
   bool InstallFilter(int handle, const FilterInstruction* program, size_t count) override;
   bool SetPromiscuous(int handle, bool on) override;
+  // True when the frame is taken for sending: a frame that is not a HomePlug frame from an
+  // individual address of at most 1514 bytes is refused here at once.
   bool Send(int handle, const uint8_t* frame, size_t length) override;
+  void Flush() override;
   bool Receive(int handle, uint8_t* frame, size_t capacity, size_t& length) override;
   std::string ReceiveError(int handle) const override;
   std::string LastError() const override { return lastError_; }
@@ -46,7 +53,7 @@ class LinkBackend : public AdapterBackend {
 
   // Starts the helper unless it runs; false (LastError or AccessProblem say why) when it cannot.
   bool Start();
-  // The helper's capabilities for raw frames (kLinkHasNetRaw, kLinkHasNetAdmin), once started.
+  // The helper's capabilities for raw frames (kLinkHasNetRaw), once started.
   uint8_t HelperPermissions() const { return permissions_; }
   const std::filesystem::path& HelperPath() const { return helper_; }
   // What the helper counted on an open handle; false when it cannot tell.
@@ -54,6 +61,7 @@ class LinkBackend : public AdapterBackend {
 
  private:
   struct Handle {
+    std::string name;
     std::array<uint8_t, 6> mac{};
     std::deque<std::vector<uint8_t>> frames;
     std::string receiveError;
@@ -67,9 +75,12 @@ class LinkBackend : public AdapterBackend {
   // Reads one message within `timeoutMs`: 1 when one came, 0 when none did, -1 when the helper
   // is gone (it is stopped then).
   int ReadMessage(int timeoutMs, LinkMessage& message);
-  // Queues a frame or a receive failure; false for any other message.
+  // Queues frames, a receive failure or takes note of a send failure; false for any other
+  // message.
   bool Take(LinkMessage& message);
   void ReadWaiting();
+  // Writes one encoded message to the helper; false (the helper stopped) when it cannot.
+  bool Write(const LinkMessage& message);
   Handle* Find(int handle);
 
   std::vector<std::string> requested_;
@@ -77,7 +88,9 @@ class LinkBackend : public AdapterBackend {
   LinkHelperProcess process_;
   uint8_t permissions_ = 0;
   std::map<int, Handle> handles_;
+  LinkBatch sending_;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> encoded_;
   std::string lastError_;
   std::string accessProblem_;
 };

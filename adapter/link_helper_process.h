@@ -1,5 +1,5 @@
 // Finding and starting quillstream-link, the helper that alone carries the raw frame
-// capabilities: beside the running program (the build tree), else at its installed place in the
+// capability: beside the running program (the build tree), else at its installed place in the
 // package's private program folder. It is started without a shell, with an empty environment, its
 // end of a socket pair on descriptor 3 and no other descriptor of ours.
 #pragma once

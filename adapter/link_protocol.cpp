@@ -1,10 +1,21 @@
 #include "adapter/link_protocol.h"
 
 #include <cstring>
+#include <utility>
+
+#include "adapter/adapter_link.h"
+#include "protocol/av_frame_layout.h"
+#include "protocol/frame_layout.h"
 
 namespace qs {
 
 namespace {
+
+constexpr size_t kEthernetHeader = 14;
+// What one frame adds to a Send or Frames message: its handle and its length.
+constexpr size_t kFrameOverhead = 6;
+// A Send or Frames message without its frames: header and frame count.
+constexpr size_t kBatchBase = kLinkHeaderSize + 2;
 
 class Writer {
  public:
@@ -82,9 +93,12 @@ class Reader {
     Skip(size);
     return true;
   }
-  void Rest(std::vector<uint8_t>& out) {
-    out.assign(data_, data_ + left_);
-    Skip(left_);
+  bool Block(std::vector<uint8_t>& out) {
+    uint16_t size = 0;
+    if (!U16(size) || left_ < size) return Fail();
+    out.assign(data_, data_ + size);
+    Skip(size);
+    return true;
   }
   // True when every byte was read and no read failed.
   bool Finished() const { return ok_ && left_ == 0; }
@@ -128,9 +142,15 @@ bool EncodeBody(const LinkMessage& message, Writer& out) {
       out.U16(message.ethertype);
       return true;
     case LinkMessageType::Send:
-    case LinkMessageType::Frame:
-      out.U32(static_cast<uint32_t>(message.handle));
-      out.Bytes(message.frame.data(), message.frame.size());
+    case LinkMessageType::Frames:
+      if (message.frames.empty() || message.frames.size() > kMaxBatchFrames) return false;
+      out.U16(static_cast<uint16_t>(message.frames.size()));
+      for (const LinkFrame& frame : message.frames) {
+        if (frame.bytes.size() > 0xFFFF) return false;
+        out.U32(static_cast<uint32_t>(frame.handle));
+        out.U16(static_cast<uint16_t>(frame.bytes.size()));
+        out.Bytes(frame.bytes.data(), frame.bytes.size());
+      }
       return true;
     case LinkMessageType::ListReply:
       if (message.interfaces.size() > kMaxListedInterfaces) return false;
@@ -153,6 +173,10 @@ bool EncodeBody(const LinkMessage& message, Writer& out) {
     case LinkMessageType::ReceiveFailed:
       out.U32(static_cast<uint32_t>(message.handle));
       return out.Text(message.text);
+    case LinkMessageType::SendFailed:
+      out.U32(static_cast<uint32_t>(message.handle));
+      out.U8(static_cast<uint8_t>(message.error));
+      return out.Text(message.text);
     case LinkMessageType::CountersReply: {
       out.U32(static_cast<uint32_t>(message.handle));
       const LinkCounters& c = message.counters;
@@ -163,6 +187,15 @@ bool EncodeBody(const LinkMessage& message, Writer& out) {
     }
   }
   return false;
+}
+
+bool ReadError(Reader& in, LinkError& error) {
+  uint8_t value = 0;
+  if (!in.U8(value) || value < static_cast<uint8_t>(LinkError::Refused) ||
+      value > static_cast<uint8_t>(LinkError::Busy))
+    return false;
+  error = static_cast<LinkError>(value);
+  return true;
 }
 
 bool DecodeBody(Reader& in, LinkMessage& message) {
@@ -183,10 +216,14 @@ bool DecodeBody(Reader& in, LinkMessage& message) {
     case LinkMessageType::Filter:
       return in.I32(message.handle) && in.U16(message.ethertype);
     case LinkMessageType::Send:
-    case LinkMessageType::Frame:
-      if (!in.I32(message.handle)) return false;
-      in.Rest(message.frame);
+    case LinkMessageType::Frames: {
+      uint16_t count = 0;
+      if (!in.U16(count) || count == 0 || count > kMaxBatchFrames) return false;
+      message.frames.resize(count);
+      for (LinkFrame& frame : message.frames)
+        if (!in.I32(frame.handle) || !in.Block(frame.bytes)) return false;
       return true;
+    }
     case LinkMessageType::ListReply: {
       uint16_t count = 0;
       if (!in.U16(count) || count > kMaxListedInterfaces) return false;
@@ -204,16 +241,12 @@ bool DecodeBody(Reader& in, LinkMessage& message) {
     }
     case LinkMessageType::Opened:
       return in.I32(message.handle) && in.Bytes(message.mac.data(), message.mac.size());
-    case LinkMessageType::Failed: {
-      uint8_t error = 0;
-      if (!in.U8(error) || error < static_cast<uint8_t>(LinkError::Refused) ||
-          error > static_cast<uint8_t>(LinkError::Version))
-        return false;
-      message.error = static_cast<LinkError>(error);
-      return in.Text(message.text);
-    }
+    case LinkMessageType::Failed:
+      return ReadError(in, message.error) && in.Text(message.text);
     case LinkMessageType::ReceiveFailed:
       return in.I32(message.handle) && in.Text(message.text);
+    case LinkMessageType::SendFailed:
+      return in.I32(message.handle) && ReadError(in, message.error) && in.Text(message.text);
     case LinkMessageType::CountersReply: {
       LinkCounters& c = message.counters;
       return in.I32(message.handle) && in.U64(c.framesIn) && in.U64(c.bytesIn) &&
@@ -252,6 +285,38 @@ bool DecodeLinkMessage(const uint8_t* data, size_t size, LinkMessage& message) {
 bool IsLinkRequest(LinkMessageType type) {
   return static_cast<uint8_t>(type) >= static_cast<uint8_t>(LinkMessageType::Hello) &&
          static_cast<uint8_t>(type) <= static_cast<uint8_t>(LinkMessageType::Counters);
+}
+
+bool LinkBatch::Add(int32_t handle, const uint8_t* frame, size_t length) {
+  const size_t bytes = bytes_ + kFrameOverhead + length;
+  if (frames_.size() >= kMaxBatchFrames || length > 0xFFFF || kBatchBase + bytes > kMaxLinkMessage)
+    return false;
+  frames_.push_back(LinkFrame{handle, std::vector<uint8_t>(frame, frame + length)});
+  bytes_ = bytes;
+  return true;
+}
+
+std::vector<LinkFrame> LinkBatch::Take() {
+  bytes_ = 0;
+  return std::exchange(frames_, {});
+}
+
+bool IsHomePlugEthertype(uint16_t ethertype) {
+  return ethertype == kMgmtEthertype || ethertype == kAvEthertype;
+}
+
+uint16_t FrameEthertype(const uint8_t* frame, size_t length) {
+  if (frame == nullptr || length < kEthernetHeader) return 0;
+  return static_cast<uint16_t>(frame[kOffsetEthertype] << 8 | frame[kOffsetEthertype + 1]);
+}
+
+const char* FrameShapeRefusal(const uint8_t* frame, size_t length) {
+  if (length > kMaxFrameLength) return "longer than 1514 bytes";
+  if (frame == nullptr || length < kEthernetHeader) return "shorter than an Ethernet header";
+  if (!IsHomePlugEthertype(FrameEthertype(frame, length))) return "not a HomePlug frame";
+  // The group bit of the source address: multicast and broadcast are never a sender.
+  if ((frame[6] & 0x01) != 0) return "a group source address";
+  return nullptr;
 }
 
 }  // namespace qs

@@ -40,8 +40,7 @@ std::string PermissionAdvice() {
 }
 
 std::string PermissionAdvice(const std::string& program) {
-  return "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo "
-         "setcap cap_net_raw,cap_net_admin+ep " +
+  return "Raw frames need the capability CAP_NET_RAW; grant it with: sudo setcap cap_net_raw+ep " +
          program;
 }
 
@@ -144,7 +143,7 @@ int PcapBackend::Open(const std::string& name) {
   auto free = std::find_if(captures_.begin(), captures_.end(),
                            [](const Capture& capture) { return capture.pcap == nullptr; });
   if (free == captures_.end()) free = captures_.insert(captures_.end(), Capture{});
-  *free = Capture{name, pcap, true, {}};
+  *free = Capture{name, pcap, true, {}, {}};
   return static_cast<int>(free - captures_.begin());
 }
 
@@ -173,14 +172,21 @@ bool PcapBackend::QueryMac(int handle, uint8_t mac[6]) {
 bool PcapBackend::InstallFilter(int handle, const FilterInstruction* program, size_t count) {
   Capture* capture = Find(handle);
   if (capture == nullptr || program == nullptr || count == 0) return false;
+  const auto same = [](const FilterInstruction& a, const FilterInstruction& b) {
+    return a.code == b.code && a.jt == b.jt && a.jf == b.jf && a.k == b.k;
+  };
+  if (std::equal(program, program + count, capture->filter.begin(), capture->filter.end(), same))
+    return true;
   std::vector<bpf_insn> instructions(count);
   for (size_t i = 0; i < count; ++i)
     instructions[i] = bpf_insn{program[i].code, program[i].jt, program[i].jf, program[i].k};
   bpf_program filter{static_cast<u_int>(count), instructions.data()};
   if (pcap_setfilter(capture->pcap, &filter) < 0) {
+    capture->filter.clear();
     Fail(capture->name + ": " + pcap_geterr(capture->pcap));
     return false;
   }
+  capture->filter.assign(program, program + count);
   return true;
 }
 

@@ -47,6 +47,9 @@ class PcapBackend : public AdapterBackend {
     pcap_t* pcap = nullptr;    // nullptr once really closed
     bool active = false;       // false while idle between the engine's close and reopen
     std::string receiveError;  // of the last receive, empty when it did not fail
+    // The filter in place: installing the same one again (at each reopen of a kept handle) is
+    // skipped, as each installation has the kernel check and compile it anew.
+    std::vector<FilterInstruction> filter;
   };
   Capture* Find(int handle);
   void Fail(std::string message);
@@ -57,8 +60,9 @@ class PcapBackend : public AdapterBackend {
   std::string accessProblem_;
 };
 
-// "Raw frames need the capabilities CAP_NET_RAW and CAP_NET_ADMIN; grant them with: sudo setcap
-// cap_net_raw,cap_net_admin+ep <program>", naming this program or the one given.
+// "Raw frames need the capability CAP_NET_RAW; grant it with: sudo setcap cap_net_raw+ep
+// <program>", naming this program or the one given. Receiving, promiscuous reception (a packet
+// socket membership), the kernel filter and sending need no other capability.
 std::string PermissionAdvice();
 std::string PermissionAdvice(const std::string& program);
 

@@ -4,7 +4,8 @@
 // - Scan cycle: 8 adapters, each seeing 32 simulated devices answered by a responder thread at the
 //   far ends, ticked at the timer's interval of the real clock (a cycle of the default period
 //   takes ~9 s). CPU per cycle is the engine thread's plus, through the helper,
-//   the helper process's; the added share is the goal's measure (under 10 %). devices_present
+//   the helper process's, from the backend's start to its end (opening and closing the captures
+//   included either way); the added share is the goal's measure (under 10 %). devices_present
 //   counts the remote devices found, so runs that did different work can be told apart.
 // - Round trip: a frame sent through the backend, echoed at once by the far end, and delivered
 //   back; the median and 99th percentile over many frames (added median: under 0.5 ms). It runs
@@ -189,7 +190,9 @@ void BM_RoundTripOnVeth(benchmark::State& state) {
   const int handle = backend->Open(pairs.near[0]);
   if (handle < 0) return state.SkipWithError(backend->LastError().c_str());
   backend->InstallFilter(handle, kManagementFrameFilter, 4);
-  uint8_t request[60] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0, 0, 1, 0x88, 0x7B};
+  // From the near end's own address: the only one the helper lets out before it heard a device.
+  uint8_t request[60] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x88, 0x7B};
+  if (!backend->QueryMac(handle, request + 6)) return state.SkipWithError("no address");
   uint8_t reply[kMaxFrameLength];
   std::vector<double> microseconds;
   for (auto _ : state) {
@@ -252,15 +255,16 @@ void BM_ScanCycleOnVeth(benchmark::State& state) {
       TimerCallback tick = timer.tick;
       tick();
     }
-    engineMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
             .count();
     for (int i = 0; i < Engine().adapterCount; ++i)
       for (const RemoteDevice& device : Engine().tables[i].devices) devices += device.present;
+    // Both ways pay for closing the captures as well as for opening them: libpcap in this thread,
+    // or the helper, which ends and is reaped here (its CPU time joins the children's).
     StopMonitoring();
-    // The helper ends and is reaped here: its CPU time joins the children's.
     SetAdapterBackend(nullptr);
+    engineMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore;
     helperMs = ChildrenCpuMs() - childrenBefore;
     SetTimerService(nullptr);
   }

@@ -1,6 +1,6 @@
 // doctor: what a user needs to know when nothing is found. Each check has a plain verdict and,
 // when it fails, the fix: permission for raw frames (may this user start quillstream-link, does it
-// hold its capabilities), which interfaces are used and why others are left out, whether a local
+// hold CAP_NET_RAW), which interfaces are used and why others are left out, whether a local
 // device answers on each, and whether another copy holds the single-instance lock.
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,7 @@ constexpr const char* kNoAdapterNextStep =
     "quillstream group: sudo usermod -aG quillstream $USER, then log in again";
 
 // Whether quillstream-link, which sends and receives the raw frames, can be started by this user
-// and holds its capabilities.
+// and holds CAP_NET_RAW.
 nlohmann::json CheckPermission() {
   if (Options().simulate)
     return {{"ok", true},
@@ -56,19 +56,15 @@ nlohmann::json CheckPermission() {
             {"verdict", "quillstream-link cannot be started"},
             {"detail", helper.LastError()}};
   }
-  std::vector<std::string> missing;
-  if ((helper.HelperPermissions() & kLinkHasNetRaw) == 0) missing.push_back("CAP_NET_RAW");
-  if ((helper.HelperPermissions() & kLinkHasNetAdmin) == 0) missing.push_back("CAP_NET_ADMIN");
   const std::string path = helper.HelperPath().string();
-  if (missing.empty())
+  if ((helper.HelperPermissions() & kLinkHasNetRaw) != 0)
     return {{"ok", true},
-            {"missing", missing},
+            {"missing", nlohmann::json::array()},
             {"verdict", "ok"},
-            {"detail", path + " holds CAP_NET_RAW and CAP_NET_ADMIN"}};
-  const std::string names = missing.size() == 1 ? missing[0] : missing[0] + " and " + missing[1];
+            {"detail", path + " holds CAP_NET_RAW"}};
   return {{"ok", false},
-          {"missing", missing},
-          {"verdict", "quillstream-link lacks " + names},
+          {"missing", {"CAP_NET_RAW"}},
+          {"verdict", "quillstream-link lacks CAP_NET_RAW"},
           {"fix", PermissionAdvice(path)}};
 }
 

@@ -180,8 +180,8 @@ ${QS_PACKAGE_ABOUT}
 This package holds quillstream-cli for terminals and scripts,
 quillstream-sim (simulated devices answering on a real network interface),
 quillstream-probe, and quillstream-link, the small helper that alone sends
-and receives raw frames. Only the helper carries CAP_NET_RAW and
-CAP_NET_ADMIN, and only members of the system group quillstream may run
+and receives raw frames. Only the helper carries a capability,
+CAP_NET_RAW, and only members of the system group quillstream may run
 it; the package adds nobody to that group:
   sudo usermod -aG quillstream $USER
 then log in again. The desktop program is in the package quillstream.")

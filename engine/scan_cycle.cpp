@@ -113,6 +113,8 @@ void ScanTick() {
   }
   AvPollTick();
   RunPhase();
+  // What the tick sent goes out now, not at the next tick's first receive.
+  FlushSends();
 }
 
 void StopScanTimer() {

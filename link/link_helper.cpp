@@ -18,6 +18,8 @@ namespace {
 
 // Frames forwarded from one capture before the socket is looked at again.
 constexpr size_t kFramesPerWake = 64;
+// Requests read in one go before the captures are looked at again.
+constexpr int kRequestsPerWake = 64;
 // How often the parent's presence is checked when nothing else happens.
 constexpr int kParentCheckMs = 1000;
 
@@ -39,7 +41,6 @@ uint8_t RawFramePermissions() {
   if (syscall(SYS_capget, &header, data) != 0) return 0;
   uint8_t permissions = 0;
   if ((data[0].effective & (1U << CAP_NET_RAW)) != 0) permissions |= kLinkHasNetRaw;
-  if ((data[0].effective & (1U << CAP_NET_ADMIN)) != 0) permissions |= kLinkHasNetAdmin;
   return permissions;
 }
 
@@ -56,6 +57,7 @@ int RunLinkHelper(int socketFd, pid_t parent) {
   std::vector<uint8_t> buffer(kMaxLinkMessage + 1);
   std::vector<pollfd> waiting;
   std::vector<int> handles;
+  std::vector<int> ready;
   for (;;) {
     if (getppid() != parent) return 0;
     waiting.assign(1, pollfd{socketFd, POLLIN, 0});
@@ -66,17 +68,24 @@ int RunLinkHelper(int socketFd, pid_t parent) {
       return 1;
     }
     if ((waiting[0].revents & POLLIN) != 0) {
-      const ssize_t got = recv(socketFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-      if (got == 0) return 0;
-      if (got < 0 && errno != EINTR && errno != EAGAIN) return 0;
-      if (got > 0 && !service.HandleRequest(buffer.data(), static_cast<size_t>(got))) return 1;
+      // Every request waiting is answered before the frames go on.
+      for (int i = 0; i < kRequestsPerWake; ++i) {
+        const ssize_t got = recv(socketFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (got == 0) return 0;
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          if (errno == EAGAIN) break;
+          return 0;
+        }
+        if (!service.HandleRequest(buffer.data(), static_cast<size_t>(got))) return 1;
+      }
     } else if ((waiting[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       return 0;
     }
-    for (size_t i = 0; i < handles.size(); ++i) {
-      if (waiting[i + 1].revents == 0) continue;
-      if (!service.DeliverFrames(handles[i], kFramesPerWake)) return 0;
-    }
+    ready.clear();
+    for (size_t i = 0; i < handles.size(); ++i)
+      if (waiting[i + 1].revents != 0) ready.push_back(handles[i]);
+    if (!ready.empty() && !service.DeliverFrames(ready, kFramesPerWake)) return 0;
   }
 }
 

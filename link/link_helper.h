@@ -9,7 +9,7 @@
 
 namespace qs {
 
-// The capabilities this process holds for raw frames (kLinkHasNetRaw, kLinkHasNetAdmin).
+// The capabilities this process holds for raw frames (kLinkHasNetRaw).
 uint8_t RawFramePermissions();
 
 // Serves the program `parent` on `socketFd` (a SOCK_SEQPACKET socket) until its end closes.

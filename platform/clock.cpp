@@ -27,7 +27,16 @@ uint32_t TickCount() {
   return static_cast<uint32_t>(Platform().clock->NowMs());
 }
 void Sleep(uint32_t ms) {
+  BeforeSleep();
   Platform().clock->SleepMs(ms);
+}
+
+void SetBeforeSleep(void (*hook)()) {
+  Platform().beforeSleep = hook;
+}
+
+void BeforeSleep() {
+  if (Platform().beforeSleep != nullptr) Platform().beforeSleep();
 }
 
 }  // namespace qs

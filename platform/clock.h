@@ -28,4 +28,11 @@ Clock& CurrentClock();
 uint32_t TickCount();
 void Sleep(uint32_t ms);
 
+// Installs what runs before each sleep of the engine's thread (Sleep, and the tick loop's wait for
+// its next timer): the adapter layer hands over there the frames it gathered to send, so they
+// never wait out a sleep. nullptr for nothing.
+void SetBeforeSleep(void (*hook)());
+// Runs the installed hook, if any.
+void BeforeSleep();
+
 }  // namespace qs

@@ -26,8 +26,9 @@ struct PlatformServices {
   TimerService* timers = &defaultLoop;
   StderrNotice stderrNotice;
   UserNotice* notice = &stderrNotice;
-  HostFactsSource hostFacts;  // empty: QueryHostFacts answers
-  int lockFd = -1;            // the instance lock's file while it is held
+  HostFactsSource hostFacts;        // empty: QueryHostFacts answers
+  int lockFd = -1;                  // the instance lock's file while it is held
+  void (*beforeSleep)() = nullptr;  // see SetBeforeSleep
 };
 
 // The process's one set of platform services.

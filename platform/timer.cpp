@@ -35,7 +35,10 @@ bool TickLoop::RunOnce() {
   });
   Clock& clock = CurrentClock();
   uint64_t now = clock.NowMs();
-  if (next->second.due > now) clock.SleepMs(static_cast<uint32_t>(next->second.due - now));
+  if (next->second.due > now) {
+    BeforeSleep();
+    clock.SleepMs(static_cast<uint32_t>(next->second.due - now));
+  }
   int id = next->first;
   // The callback may stop this timer or start others, so copy it out before calling it.
   TimerCallback callback = next->second.callback;

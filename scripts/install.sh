@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and installs the programs under $PREFIX (default /usr/local), as the packages do: the
 # raw-frame helper $PREFIX/libexec/quillstream/quillstream-link is the one program with the
-# capabilities raw Ethernet frames need (CAP_NET_RAW, CAP_NET_ADMIN), runnable only by the system
+# capability raw Ethernet frames need (CAP_NET_RAW), runnable only by the system
 # group quillstream (root:quillstream, mode 0750); the window, the CLI and the simulator carry
 # none. Nobody is added to the group. The vendor prefix list goes to $PREFIX/share/quillstream,
 # where the programs find it.
@@ -23,7 +23,8 @@ $SUDO cmake --install build --prefix "$prefix"
 getent group quillstream > /dev/null || $SUDO groupadd --system quillstream
 $SUDO chown root:quillstream "$helper"
 $SUDO chmod 0750 "$helper"
-$SUDO setcap cap_net_raw,cap_net_admin+ep "$helper"
+# CAP_NET_RAW alone: an older install's CAP_NET_ADMIN goes with it.
+$SUDO setcap cap_net_raw+ep "$helper"
 # Installs before the helper gave the programs themselves the capabilities.
 for program in quillstream quillstream-cli quillstream-sim quillstream-probe; do
   file=$prefix/bin/$program
@@ -31,6 +32,6 @@ for program in quillstream quillstream-cli quillstream-sim quillstream-probe; do
     $SUDO setcap -r "$file"
   fi
 done
-echo "Installed in $prefix; $helper has CAP_NET_RAW and CAP_NET_ADMIN."
+echo "Installed in $prefix; $helper has CAP_NET_RAW."
 echo "To use real adapters, join the group quillstream, then log in again:"
 echo "  sudo usermod -aG quillstream \$USER"

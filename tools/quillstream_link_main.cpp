@@ -1,5 +1,5 @@
-// quillstream-link: the one program that carries the raw frame capabilities. Started by the
-// window, the CLI or quillstream-probe with its end of a socket pair on descriptor 3 and the
+// quillstream-link: the one program that carries the raw frame capability, CAP_NET_RAW. Started
+// by the window, the CLI or quillstream-probe with its end of a socket pair on descriptor 3 and the
 // starter's process id as its one argument; it lists interfaces, opens them and sends and receives
 // HomePlug frames for that program only, and ends with it.
 //

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     // The simulator carries no capabilities: on a real interface it runs as root.
     if (!backend.AccessProblem().empty())
       std::fprintf(stderr,
-                   "quillstream-sim needs CAP_NET_RAW and CAP_NET_ADMIN to answer on a real "
+                   "quillstream-sim needs CAP_NET_RAW to answer on a real "
                    "interface: run it with sudo.\n");
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include "adapter/adapter_link.h"
 #include "desktop/engine_host/qt_timer_service.h"
 #include "desktop/engine_host/snapshot_builder.h"
 #include "platform/timer.h"
@@ -47,6 +48,8 @@ void EngineHost::Post(std::function<void()> request) {
 
 void EngineHost::Handle(const std::function<void()>& request) {
   request();
+  // What the request sent goes out before the engine thread goes back to waiting.
+  FlushSends();
   Publish();
 }
 

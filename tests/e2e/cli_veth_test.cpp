@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e_harness.h"
 #include "tests/support/veth_fixture.h"
@@ -81,6 +82,39 @@ TEST_F(CliVethTest, DoctorNamesTheInterfacesLeftOutAndWhy) {
       << named.out << named.err;
   EXPECT_NE(named.out.find("  lo: left out: not named with --interface\n"), std::string::npos)
       << named.out;
+}
+
+// The key sequences go through quillstream-link too: some of their frames go out in the local
+// device's name, which the helper lets out only once it heard that device on the interface.
+TEST_F(CliVethTest, KeySequencesGoThroughTheHelper) {
+  const std::string near = veth_->near();
+  simulator_ = test::Spawn(veth_->InNamespace({sim_.string(), "--interface", veth_->far()}),
+                           {{}, work_ / "sim.out", work_ / "sim.err"});
+  ASSERT_TRUE(simulator_.started());
+  const std::string data = (work_ / "data").string();
+  auto cli = [&](std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {cli_.string(), "--interface", near, "--data-dir", data});
+    return test::RunCollecting(args, input, RuntimeEnvironment());
+  };
+  test::Outcome scan;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    scan = cli({"--scan-period", "7", "scan"});
+  } while (scan.code == 3 && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(scan.code, 0) << scan.err << "\nsimulator: " << Slurp(work_ / "sim.err");
+
+  const test::Outcome verify = cli({"verify", "00:50:C2:4A:10:02"}, "ABCD-EFGH-IJKL-MNOP\n");
+  ASSERT_EQ(verify.code, 0) << verify.err;
+  EXPECT_EQ(verify.out, "00:50:C2:4A:10:02  verified  *******************\n");
+  const test::Outcome wrong = cli({"verify", "00:50:C2:4A:10:03"}, "WRNG-WRNG-WRNG-WRNG\n");
+  EXPECT_EQ(wrong.code, 1) << wrong.out << wrong.err;
+
+  const test::Outcome set = cli({"set-network", "--all"}, "Our own net\n");
+  EXPECT_NE(set.out.find("00:50:C2:4A:10:02  joined the network"), std::string::npos)
+      << set.out << set.err;
+  const test::Outcome after = cli({"--scan-period", "7", "scan"});
+  EXPECT_NE(after.out.find("Network Type: Private"), std::string::npos) << after.out << after.err;
+  EXPECT_NE(after.out.find("00:50:C2:4A:10:02"), std::string::npos) << after.out;
 }
 
 }  // namespace

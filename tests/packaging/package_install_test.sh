@@ -31,13 +31,13 @@ touch "$root/var/lib/dpkg/status"
 dpkg_root=(dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null)
 "${dpkg_root[@]}" -i "${debs[@]}" 2> "$work/dpkg.err" || fail "dpkg -i: $(cat "$work/dpkg.err")"
 
-# Only the helper has capabilities, and only the group quillstream (which has no members) may
+# Only the helper has a capability, CAP_NET_RAW alone, and only the group quillstream (which has no members) may
 # run it; a reinstall, as an upgrade unpacks the files anew, keeps both.
 helper=/usr/libexec/quillstream/quillstream-link
 check_helper() {
   local caps
   caps=$(getcap -r "$root")
-  [ "$caps" = "$root$helper cap_net_admin,cap_net_raw=ep" ] || fail "$1: capabilities: '$caps'"
+  [ "$caps" = "$root$helper cap_net_raw=ep" ] || fail "$1: capabilities: '$caps'"
   [ "$(stat -c '%U:%G %a' "$root$helper")" = "root:quillstream 750" ] ||
     fail "$1: the helper is $(stat -c '%U:%G %a' "$root$helper")"
   [ "$(dpkg-statoverride --root="$root" --list)" = "root quillstream 750 $helper" ] ||
@@ -96,9 +96,9 @@ for command in doctor:3 scan:2; do
     fail "$command outside the group: $(cat "$work/said")"
   [ $code -eq "$expected" ] || fail "$command outside the group ends with $code"
 done
-# In the group: the helper starts and holds both capabilities.
+# In the group: the helper starts and holds its capability.
 run_as quillstream-test-member doctor
-grep -qF "Raw frame permission: ok ($helper holds CAP_NET_RAW and CAP_NET_ADMIN)" "$work/said" &&
+grep -qF "Raw frame permission: ok ($helper holds CAP_NET_RAW)" "$work/said" &&
   ! grep -qF 'usermod' "$work/said" || fail "doctor in the group: $(cat "$work/said")"
 # Lazily: umount itself runs from the overlay.
 umount --lazy /usr

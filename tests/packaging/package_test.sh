@@ -115,8 +115,9 @@ grep -Eq 'usermod|adduser [^-]|gpasswd' "$postinst" && fail "postinst adds a use
 grep -q "dpkg-statoverride --update --add root quillstream 0750 \"\$helper\"" "$postinst" &&
   grep -q "dpkg-statoverride --list \"\$helper\"" "$postinst" || fail "postinst registers no override"
 grep -q "^helper=$helper\$" "$postinst" || fail "postinst names another helper"
-grep -q 'setcap cap_net_raw,cap_net_admin+ep "$DPKG_ROOT$helper"' "$postinst" ||
-  fail "postinst grants the helper no capabilities"
+# CAP_NET_RAW alone: every function of the helper works with it.
+grep -q 'setcap cap_net_raw+ep "$DPKG_ROOT$helper"' "$postinst" ||
+  fail "postinst grants the helper not CAP_NET_RAW alone"
 grep -o 'setcap cap_[^ ]* [^ ;]*' "$postinst" | grep -v 'helper"\?$' &&
   fail "postinst grants capabilities to other files than the helper"
 grep -Eq 'chmod [^ ]*[ug]\+s|chmod [0-7]*[4267][0-7]{3}' "$postinst" && fail "postinst sets setuid"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/model/records.h"
+#include "platform/clock.h"
+#include "platform/timer.h"
 #include "tests/support/deliver_to_slot.h"
 #include "tests/support/fixture.h"
 #include "tests/support/scripted_link.h"
@@ -18,6 +20,13 @@ namespace {
 class FailingSendBackend : public ScriptedBackend {
  public:
   bool Send(int, const uint8_t*, size_t) override { return false; }
+};
+
+// A scripted backend that counts how often it was told to hand over what it gathered.
+class GatheringBackend : public ScriptedBackend {
+ public:
+  void Flush() override { ++flushes; }
+  int flushes = 0;
 };
 
 std::vector<uint8_t> Frame(size_t length, uint8_t fill) {
@@ -40,6 +49,26 @@ class AdapterLinkTest : public test::Fixture {
     return ref;
   }
 };
+
+// Frames a backend gathers never wait out a sleep of the engine's thread: not the engine's own
+// waits, nor the tick loop's wait for its next timer.
+TEST_F(AdapterLinkTest, TheBackendHandsOverWhatItGatheredBeforeEachSleep) {
+  GatheringBackend& backend =
+      static_cast<GatheringBackend&>(Install(1, std::make_unique<GatheringBackend>()));
+  Sleep(5);
+  EXPECT_EQ(backend.flushes, 1);
+  TickLoop loop;
+  int ticks = 0;
+  loop.StartTimer(10, [&] { ++ticks; });
+  ASSERT_TRUE(loop.RunOnce());
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(backend.flushes, 2);
+  FlushSends();
+  EXPECT_EQ(backend.flushes, 3);
+  // Without a backend a sleep is only a sleep.
+  SetAdapterBackend(nullptr);
+  Sleep(5);
+}
 
 TEST_F(AdapterLinkTest, SendPadsToSixtyAndRefusesAbove1514) {
   ScriptedBackend& backend = Install(1);
