@@ -19,6 +19,8 @@ namespace {
 // How long a write waits for another program's lock before the file counts as locked. The store
 // runs on the recorder's own thread, so the wait never holds up a scan cycle.
 constexpr int kBusyTimeoutMs = 2000;
+// How often the switch to WAL mode is tried again while another program holds the write lock.
+constexpr int kWalRetryMs = 10;
 
 // The tables of one level of detail.
 struct Level {
@@ -217,7 +219,15 @@ HistoryProblem HistoryStore::Open(const std::string& path, Access access) {
     lastError_ = "the file's schema is older; recording brings it up to date";
   }
   if (problem == HistoryProblem::None && access == Access::ReadWrite) {
+    // Entering WAL mode turns a read into a write, which SQLite refuses at once rather than wait
+    // for another program's write lock (the busy timeout does not apply): another program that
+    // opens a new file at the same moment is waited out here for as long.
     problem = Exec("PRAGMA journal_mode = WAL");
+    for (int waited = 0; problem == HistoryProblem::Locked && waited < kBusyTimeoutMs;
+         waited += kWalRetryMs) {
+      sqlite3_sleep(kWalRetryMs);
+      problem = Exec("PRAGMA journal_mode = WAL");
+    }
     if (problem == HistoryProblem::None) problem = Exec("PRAGMA synchronous = NORMAL");
     int error = SQLITE_OK;
     if (problem == HistoryProblem::None) {
