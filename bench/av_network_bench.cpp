@@ -7,8 +7,8 @@
 //   device and all 16 stations present, each with its rates and firmware), and the engine thread's
 //   CPU per scan cycle over the following cycles.
 // - The same network listed by a plc-utils tool on the same interface: plcstat -t where installed
-//   (upstream plc-utils; Debian's package lacks it), else plctool -m, which lists the stations with
-//   their rates but not their firmware. full_list_ratio is our time to the full list over the
+//   (Debian's plc-utils-extra, which setup.sh installs), else plctool -m, which lists the stations
+//   with their rates but not their firmware. full_list_ratio is our time to the full list over the
 //   tool's run.
 #include <benchmark/benchmark.h>
 #include <time.h>

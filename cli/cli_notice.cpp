@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/session.h"
 #include "cli/terminal_input.h"
 
 namespace qs::cli {
@@ -27,30 +28,42 @@ NoticeAnswer CliNotice::DetailedMessageBox(NoticeOwner, const std::string& text,
   }
   std::fflush(stderr);
   if (buttons == NoticeButtons::Ok) return NoticeAnswer::Ok;
-  return Ask(buttons);
+  return Ask(caption + ": " + text, buttons);
 }
 
-NoticeAnswer CliNotice::Ask(NoticeButtons buttons) {
+NoticeAnswer CliNotice::Ask(const std::string& question, NoticeButtons buttons) {
   const bool yesNo = buttons == NoticeButtons::YesNo;
   const NoticeAnswer yes = yesNo ? NoticeAnswer::Yes : NoticeAnswer::Ok;
-  const NoticeAnswer no = yesNo ? NoticeAnswer::No : NoticeAnswer::Cancel;
-  const char* yesText = yesNo ? "yes" : "ok";
-  const char* noText = yesNo ? "no" : "cancel";
-  if (preset_ != PresetAnswer::Ask) {
-    const bool answer = preset_ == PresetAnswer::Yes;
-    std::fprintf(stderr, "(answered %s)\n", answer ? yesText : noText);
-    return answer ? yes : no;
-  }
+  const NoticeAnswer no = SafeAnswer(buttons);
+  const char* yesText = yesNo ? "Yes" : "OK";
+  const char* noText = yesNo ? "No" : "Cancel";
+  // The question on one line, as the user saw it above.
+  std::string asked = question;
+  for (char& c : asked)
+    if (c == '\n') c = ' ';
+  auto answered = [&](bool accepted, const std::string& why) {
+    std::fprintf(stderr, "quillstream-cli: answered %s to \"%s\" (%s)\n",
+                 accepted ? yesText : noText, asked.c_str(), why.c_str());
+    std::fflush(stderr);
+    return accepted ? yes : no;
+  };
+  if (Ending()) return answered(false, "the program is ending");
+  if (preset_ == PresetAnswer::Yes) return answered(true, "--yes");
+  if (preset_ == PresetAnswer::No) return answered(false, "--no");
   std::string reply;
   const std::string prompt = std::string("Answer [") + yesText + "/" + noText + "]: ";
-  if (!AskOnTerminal(prompt, reply)) {
-    std::fprintf(stderr, "(no terminal to ask on: answered %s; --yes answers %s)\n", noText,
-                 yesText);
-    return no;
-  }
-  const bool accepted = !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' ||
-                                           (!yesNo && (reply[0] == 'o' || reply[0] == 'O')));
-  return accepted ? yes : no;
+  const bool read = AskOnTerminal(prompt, reply);
+  // Ctrl-C at the prompt ends the wait for a reply.
+  if (Ending()) return answered(false, "the program is ending");
+  if (!read) return answered(false, std::string("no terminal to ask on; --yes answers ") + yesText);
+  const char first = reply.empty() ? '\0' : reply[0];
+  if (first == 'y' || first == 'Y' || (!yesNo && (first == 'o' || first == 'O'))) return yes;
+  if (first == 'n' || first == 'N' || (!yesNo && (first == 'c' || first == 'C'))) return no;
+  return answered(false, std::string("no answer given; ") + yesText + " must be typed");
+}
+
+bool CliNotice::Ending() const {
+  return Interrupted();
 }
 
 void CliNotice::ProgressText(NoticeOwner, const std::string& text) {

@@ -37,12 +37,12 @@ namespace {
 constexpr uint32_t kLockRetryMs = 500;
 constexpr int kHandOverWaitMs = 10000;
 
-// Set by the signal handler, so a plain flag of the one type a handler may write rather than a
-// member of an owner; read on the one thread the CLI runs.
+// Set by the signal handler to the signal's number, so a plain flag of the one type a handler may
+// write rather than a member of an owner; read on the one thread the CLI runs.
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) {
-  g_interrupted = 1;
+void OnInterrupt(int signal) {
+  g_interrupted = signal;
 }
 
 // The exit code after Ctrl-C or SIGTERM: 0 where an interrupt is the way to end, else 1.
@@ -98,6 +98,10 @@ void CatchInterrupts() {
 
 bool Interrupted() {
   return g_interrupted != 0;
+}
+
+int InterruptedExitCode() {
+  return 128 + g_interrupted;
 }
 
 MainPageSession::~MainPageSession() {

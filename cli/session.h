@@ -42,6 +42,9 @@ std::string AccessProblem();
 // Ctrl-C and SIGTERM set the interrupt flag instead of ending the process.
 void CatchInterrupts();
 bool Interrupted();
+// The exit code of a command that an interrupt stopped before it was done: 128 and the signal's
+// number, as a shell reports a program the signal ended (130 for Ctrl-C, 143 for SIGTERM).
+int InterruptedExitCode();
 
 // The Main page for one command. Open prepares the data folder, lock and backend, starts the
 // page and runs the first full scan cycle; the page is closed (database saved, engine stopped)

@@ -2,6 +2,7 @@
 // password, so it is read from standard input or typed without echo, never taken from the
 // command line; --public takes the public name "HomePlug". With --json one object tells the
 // outcome (every device's with --all).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "cli/typed_text.h"
 #include "engine/av_key_sequences.h"
 #include "engine/model/device_model.h"
+#include "membership/membership.h"
 #include "membership/network_name.h"
 #include "page_models/name_checks.h"
 #include "page_models/privacy_actions.h"
@@ -37,6 +39,7 @@ struct Attempt {
   std::string network;  // as stored before
   bool local;
   bool passwordEntered;  // for an AV device: verified, as only then its key is sent
+  int number;            // its place in Set All Devices' order (DevicesReached)
   bool av = false;
 };
 
@@ -46,26 +49,29 @@ struct Attempt {
 std::vector<Attempt> ClearNetworks() {
   std::vector<Attempt> attempts;
   DeviceDatabase& db = Database();
-  for (int i = 0; i < db.count; ++i) {
+  const int count = std::clamp(db.count, 0, kEntryCapacity);
+  for (int i = 0; i < count; ++i) {
     DeviceEntry& entry = db.entries[i];
     if (!MacIsSet(entry.mac)) continue;  // an empty entry stands for no device
     attempts.push_back({FieldText(entry.name), MacText(entry.mac), FieldText(entry.network),
                         MacEqual(entry.mac, SelectedTable().localMac),
-                        !FieldText(entry.password).empty()});
+                        !FieldText(entry.password).empty(), i + 1});
     SetFieldText(entry.network, "");
   }
   const AvNetwork* avNetwork = SelectedAvNetwork();
+  int number = count;
   for (AvDeviceEntry& entry : AvEntries()) {
     attempts.push_back({entry.name, MacText(entry.mac.data()), entry.network,
                         avNetwork != nullptr && avNetwork->local.mac == entry.mac, entry.verified,
-                        true});
+                        ++number, true});
     entry.network.clear();
   }
   return attempts;
 }
 
 // Gives the unmoved entries their network back and lists each entry's outcome (text lines, or
-// objects for the JSON result); returns whether every entry was done.
+// objects for the JSON result), those an interrupt left unreached among them; returns whether
+// every entry was done.
 bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
                     nlohmann::json& devices) {
   bool all = true;
@@ -84,10 +90,12 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
       if (entry != nullptr && !moved) SetFieldText(entry->network, attempt.network);
     }
     if (!attempt.local && !moved) all = false;
+    const bool reached = attempt.number <= DevicesReached();
     // A device joins only with its device password, which "verify" or "add" enters.
     if (Options().json) {
       const char* outcome = attempt.local             ? "localDevice"
                             : moved                   ? "joined"
+                            : !reached                ? "notReached"
                             : attempt.passwordEntered ? "notJoined"
                                                       : "noPassword";
       devices.push_back({{"name", JsonText(attempt.name)},
@@ -99,6 +107,7 @@ bool ReportOutcomes(std::vector<Attempt>& attempts, const std::string& network,
     }
     const char* outcome = attempt.local ? "local device, nothing sent"
                           : moved       ? "joined the network"
+                          : !reached    ? "not reached: stopped before it, left as it was"
                           : attempt.passwordEntered
                               ? "did not join the network"
                               : "did not join the network (no password entered)";
@@ -139,11 +148,23 @@ int RunSetNetwork(bool allDevices, bool publicName) {
   bool success = placed && result != 0;
   nlohmann::json devices = nlohmann::json::array();
   if (allDevices) success = ReportOutcomes(attempts, name, devices) && placed;
+  // Ctrl-C or SIGTERM during --all: the operation finished the device in hand, moved the local
+  // device and saved; what it did and did not do is listed above.
+  const bool stopped = allDevices && Interrupted();
   if (Options().json)
     PrintJsonLine({{"allDevices", allDevices},
                    {"privateNetwork", FieldText(SelectedTable().networkName) != kPublicNetworkName},
-                   {"succeeded", success},
+                   {"succeeded", success && !stopped},
                    {"devices", devices}});
+  if (stopped) {
+    std::fprintf(
+        stderr,
+        "quillstream-cli: interrupted: stopped after device %d of %d; the devices not "
+        "reached were left as they were, and the database was saved.\n",
+        DevicesReached(),
+        std::clamp(Database().count, 0, kEntryCapacity) + static_cast<int>(AvEntries().size()));
+    return InterruptedExitCode();
+  }
   return success ? kExitSuccess : kExitFailed;
 }
 

@@ -7,17 +7,24 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/session.h"
+
 namespace qs::cli {
 
 namespace {
 
-// Reads bytes up to a line feed or the end; false when nothing at all was read.
+// Reads bytes up to a line feed or the end; false when nothing at all was read. Ctrl-C or SIGTERM,
+// once the program catches them, ends the wait with nothing read: a half-typed line is no answer.
 bool ReadLine(int fd, std::string& text) {
   text.clear();
   bool any = false;
   char c = 0;
   while (true) {
     const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR && Interrupted()) {
+      text.clear();
+      return false;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     any = true;

@@ -11,7 +11,8 @@ namespace qs::cli {
 // end of input.
 bool ReadSecret(const std::string& prompt, std::string& text);
 
-// Asks on the controlling terminal (/dev/tty) and reads one line; false when there is none.
+// Asks on the controlling terminal (/dev/tty) and reads one line; false when there is none, or
+// when Ctrl-C or SIGTERM came before a line was read.
 bool AskOnTerminal(const std::string& prompt, std::string& reply);
 
 }  // namespace qs::cli

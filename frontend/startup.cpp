@@ -1,5 +1,6 @@
 #include "frontend/startup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,25 @@ bool FolderWritable(std::string& error) {
   return true;
 }
 
+// Why the data folder just changed into cannot hold the programs' files, with the fix; empty
+// when it is the user's own and no one else may write in it. Like ssh's StrictModes: whoever else
+// may write there could plant or swap the database, the lock or the link history's -wal file.
+std::string UntrustedFolderProblem(const std::string& dir) {
+  struct stat info {};
+  if (::stat(".", &info) != 0)
+    return "cannot use the data folder " + dir + ": " + std::strerror(errno);
+  const std::string problem = PrivateFolderProblem(info);
+  if (problem.empty()) return {};
+  const std::string fix =
+      info.st_uid != ::geteuid()
+          ? "choose a folder of your own with --data-dir, QS_DATA_DIR or XDG_DATA_HOME."
+          : "make it yours alone with: chmod 700 " + dir +
+                "\n(or choose another folder with --data-dir).";
+  return "the data folder " + dir + " is refused: " + problem +
+         ".\nThe programs keep private files there (the database, the lock, the link history); " +
+         fix;
+}
+
 }  // namespace
 
 std::string PrepareDataFolder(StartupOptions& options, bool writes) {
@@ -59,6 +79,8 @@ std::string PrepareDataFolder(StartupOptions& options, bool writes) {
   if (writes && !CreatePrivateFolders(dir, error)) return "cannot create the data folder " + error;
   if (::chdir(dir.c_str()) != 0)
     return "cannot use the data folder " + dir + ": " + std::strerror(errno);
+  // Checked where the program now stands, so a folder swapped under the name meanwhile counts.
+  if (std::string problem = UntrustedFolderProblem(dir); !problem.empty()) return problem;
   if (writes && !FolderWritable(error))
     return "cannot write in the data folder " + dir + ": " + error +
            "\nChoose a folder you can write with --data-dir.";

@@ -24,7 +24,9 @@ struct StartupOptions {
 // Sets `dataFolder` (ChosenDataFolder). When `writes` is set, creates the folder when missing
 // (mode 0700), changes into it and checks that files can be created there. A command that only
 // reads creates nothing: it changes into the folder when it exists and otherwise stays where it
-// is, finding nothing recorded. Empty on success, else what went wrong, naming the folder.
+// is, finding nothing recorded. A folder that exists is refused, with the fix, when it belongs to
+// another user or group or others may write in it. Empty on success, else what went wrong,
+// naming the folder.
 std::string PrepareDataFolder(StartupOptions& options, bool writes);
 
 // Loads the branding profile of the data folder (the defaults when the folder does not exist),

@@ -78,16 +78,20 @@ HistoryRecorder::~HistoryRecorder() {
 void HistoryRecorder::Tell() {
   HistoryProblem problem;
   bool locked, jumped;
+  std::string detail;
   {
     std::lock_guard lock(mutex_);
     problem = problem_;
     locked = locked_;
     jumped = clockJumped_;
+    detail = detail_;
   }
   if (problem != HistoryProblem::None) {
     toldProblem_ = true;
-    Notice().MessageBox(nullptr, HistoryProblemText(problem), "Problem Occurred",
-                        NoticeIcon::Warning, NoticeButtons::Ok);
+    // Which of the files is not private, and why, is what the user needs to mend it.
+    Notice().DetailedMessageBox(nullptr, HistoryProblemText(problem), "Problem Occurred",
+                                NoticeIcon::Warning, NoticeButtons::Ok,
+                                problem == HistoryProblem::NotPrivate ? detail : "");
     return;
   }
   if (locked != toldLocked_) {

@@ -19,6 +19,8 @@ namespace {
 // How long a write waits for another program's lock before the file counts as locked. The store
 // runs on the recorder's own thread, so the wait never holds up a scan cycle.
 constexpr int kBusyTimeoutMs = 2000;
+// How often the switch to WAL mode is tried again while another program holds the write lock.
+constexpr int kWalRetryMs = 10;
 
 // The tables of one level of detail.
 struct Level {
@@ -100,10 +102,11 @@ std::string HistoryProblemText(HistoryProblem problem) {
       cause = "was written by a newer version of the program";
       break;
     case HistoryProblem::NotPrivate:
-      cause =
-          "is not private to you: it belongs to another user, or other users may read or "
-          "change it";
-      break;
+      return "The link history file history.sqlite, or its -wal or -shm file beside it, is not "
+             "private to you: it belongs to another user, or other users may read or change it. "
+             "Monitoring goes on, but the link history is not recorded until the program is "
+             "started again; the files are left as they are. Remove the file that is not yours, "
+             "or make yours private with: chmod 600 history.sqlite*";
     case HistoryProblem::Failed:
       break;
   }
@@ -155,18 +158,32 @@ HistoryProblem HistoryStore::Open(const std::string& path, Access access) {
       lastError_ = std::strerror(errno);
       return errno == ENOENT ? HistoryProblem::Missing : HistoryProblem::Failed;
     }
-    // An empty file is an empty database; SQLite would create it with the umask's mode.
-    PrivateTemp temp = CreatePrivateTemp(path);
-    if (temp.fd < 0 || !PutInPlace(temp, path)) {
+    // An empty file is an empty database; SQLite would create it with the umask's mode. A file
+    // another program created meanwhile is kept and opened, never replaced: a connection to a
+    // replaced file would share the -wal and -shm files of the new one.
+    if (!CreatePrivateFileIfMissing(path) || ::lstat(path.c_str(), &info) != 0) {
       lastError_ = std::strerror(errno);
       return errno == EACCES || errno == EROFS || errno == EPERM ? HistoryProblem::ReadOnly
                                                                  : HistoryProblem::Failed;
     }
-  } else if (!S_ISREG(info.st_mode)) {
+  }
+  if (!S_ISREG(info.st_mode)) {
     lastError_ = "not a regular file";
     return HistoryProblem::Damaged;
   } else if (std::string problem = PrivateFileProblem(info); !problem.empty()) {
     lastError_ = problem;
+    return HistoryProblem::NotPrivate;
+  }
+  // SQLite takes up the -wal and -shm files that stand beside the file, whoever made them: one
+  // that is not the user's own and private would hand the writes to someone else.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path + suffix;
+    if (::lstat(companion.c_str(), &info) != 0) continue;
+    const std::string problem =
+        S_ISREG(info.st_mode) ? PrivateFileProblem(info) : "it is not a regular file";
+    if (problem.empty()) continue;
+    const size_t slash = companion.rfind('/');
+    lastError_ = companion.substr(slash == std::string::npos ? 0 : slash + 1) + ": " + problem;
     return HistoryProblem::NotPrivate;
   }
 
@@ -202,7 +219,15 @@ HistoryProblem HistoryStore::Open(const std::string& path, Access access) {
     lastError_ = "the file's schema is older; recording brings it up to date";
   }
   if (problem == HistoryProblem::None && access == Access::ReadWrite) {
+    // Entering WAL mode turns a read into a write, which SQLite refuses at once rather than wait
+    // for another program's write lock (the busy timeout does not apply): another program that
+    // opens a new file at the same moment is waited out here for as long.
     problem = Exec("PRAGMA journal_mode = WAL");
+    for (int waited = 0; problem == HistoryProblem::Locked && waited < kBusyTimeoutMs;
+         waited += kWalRetryMs) {
+      sqlite3_sleep(kWalRetryMs);
+      problem = Exec("PRAGMA journal_mode = WAL");
+    }
     if (problem == HistoryProblem::None) problem = Exec("PRAGMA synchronous = NORMAL");
     int error = SQLITE_OK;
     if (problem == HistoryProblem::None) {

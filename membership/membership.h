@@ -30,6 +30,10 @@ int SetLocalNetwork(NoticeOwner owner, const char* networkName);
 // the result of the last per-device attempt, 0 when none was made.
 int SetAllDevices(NoticeOwner owner, const char* networkName);
 
+// How many devices the last SetAllDevices came to, in its order: the database's entries (empty
+// ones included), then the AV entries. Fewer than all when it stopped early.
+int DevicesReached();
+
 // With `mac`, verifies `password` on that device (HomePlug 1.0 or AV); with nullptr, adds the
 // device the password belongs to under `name`: a HomePlug 1.0 device, or when none takes it, an AV
 // device. On success the entry is recorded in the database and `password` holds

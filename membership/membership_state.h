@@ -12,6 +12,8 @@ struct MembershipState {
 
   NoticeOwner progressWindow = nullptr;
   int progressStep = 0;
+  // The devices the running or last Set All Devices came to, in its order.
+  int devicesReached = 0;
 };
 
 // The process's one membership state.

@@ -8,6 +8,7 @@
 #include "membership/av_network_key.h"
 #include "membership/local_key.h"
 #include "membership/membership.h"
+#include "membership/membership_state.h"
 #include "membership/network_name.h"
 #include "membership/progress.h"
 #include "protocol/mac_text.h"
@@ -34,9 +35,15 @@ bool MoveAvEntry(AvDeviceEntry& entry, const char* networkName, int& lastResult)
 
 }  // namespace
 
+int DevicesReached() {
+  return Membership().devicesReached;
+}
+
 int SetAllDevices(NoticeOwner owner, const char* networkName) {
   Notice().WaitCursor();
   int lastResult = 0;
+  int& reached = Membership().devicesReached;
+  reached = 0;
   if (CheckNetworkName(networkName) == 0) {
     Notice().MessageBox(owner, kInvalidNetworkNameText, "Invalid Entry", NoticeIcon::Error,
                         NoticeButtons::Ok);
@@ -54,6 +61,7 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   // devices moved so far, and the outcome says that some were not.
   for (int i = 0; i < homePlugCount && !Notice().Ending(); ++i) {
     DeviceEntry& entry = database.entries[i];
+    reached = i + 1;
     const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
     ShowDeviceProgress(i + 1, count, name, entry.mac);
     DeviceCredentials credentials{};
@@ -77,6 +85,7 @@ int SetAllDevices(NoticeOwner owner, const char* networkName) {
   // Then the AV devices, counted like the others.
   for (size_t i = 0; i < avEntries.size() && !Notice().Ending(); ++i) {
     AvDeviceEntry& entry = avEntries[i];
+    reached = homePlugCount + static_cast<int>(i) + 1;
     ShowDeviceProgress(homePlugCount + static_cast<int>(i) + 1, count, entry.name,
                        entry.mac.data());
     if (MoveAvEntry(entry, networkName, lastResult))

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/platform_services.h"
+#include "platform/safe_file.h"
 
 namespace qs {
 
@@ -43,6 +44,9 @@ int OpenLockFile(const std::string& folder, bool create, std::string& error) {
   } else if (info.st_uid != ::geteuid()) {
     // A lock another user can take would let their copy and ours write the folder at once.
     error = OwnerProblem(path, info.st_uid);
+  } else if (std::string problem = PrivateFileProblem(info); !problem.empty()) {
+    // Others who may open it may lock it too, or read which process runs here.
+    error = path + ": " + problem + "; make it private with: chmod 600 " + path;
   } else {
     return fd;
   }

@@ -36,16 +36,30 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+std::string ModeText(const struct stat& info) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return mode;
+}
+
+std::string OwnerProblem(const struct stat& info) {
+  if (info.st_uid == ::geteuid()) return {};
+  return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+}
+
 }  // namespace
 
 std::string PrivateFileProblem(const struct stat& info) {
-  if (info.st_uid != ::geteuid())
-    return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-  if ((info.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    return std::string("other users have permissions on it (mode ") + mode + ")";
-  }
+  if (std::string problem = OwnerProblem(info); !problem.empty()) return problem;
+  if ((info.st_mode & 077) != 0)
+    return "other users have permissions on it (mode " + ModeText(info) + ")";
+  return {};
+}
+
+std::string PrivateFolderProblem(const struct stat& info) {
+  if (std::string problem = OwnerProblem(info); !problem.empty()) return problem;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return "other users may write in it (mode " + ModeText(info) + ")";
   return {};
 }
 
@@ -73,6 +87,18 @@ void DiscardTemp(PrivateTemp& temp) {
   if (temp.fd >= 0) ::close(temp.fd);
   temp.fd = -1;
   ::unlink(temp.path.c_str());
+}
+
+bool CreatePrivateFileIfMissing(const std::string& name) {
+  // O_EXCL: created here, or refused because something is there; never opened through a link.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST;
+  // Created with 0600 less the umask; exactly 0600, so the owner can write it.
+  const bool made = ::fchmod(fd, 0600) == 0;
+  const int reason = errno;
+  ::close(fd);
+  errno = reason;
+  return made;
 }
 
 bool ReplacePrivateFile(const std::string& name, const std::string& text) {

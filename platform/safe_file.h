@@ -16,6 +16,11 @@ namespace qs {
 // have any permission on it; otherwise the reason, naming the owner or the mode.
 std::string PrivateFileProblem(const struct stat& info);
 
+// Why a folder that holds such files cannot be trusted with them: "" when it belongs to the user
+// running the program and neither group nor others may write in it (they could plant, replace or
+// remove what it holds); otherwise the reason, naming the owner or the mode.
+std::string PrivateFolderProblem(const struct stat& info);
+
 // A new, empty file of mode 0600 beside `name`, called "<name>.XXXXXX" until PutInPlace.
 struct PrivateTemp {
   int fd = -1;  // below 0 when it could not be created (errno says why)
@@ -29,6 +34,10 @@ bool PutInPlace(PrivateTemp& temp, const std::string& name);
 
 // Closes and removes the temporary file.
 void DiscardTemp(PrivateTemp& temp);
+
+// A new, empty file of mode 0600 under `name` unless something already stands there, which is
+// then left as it is (another program may have just made it). False, with errno, when neither.
+bool CreatePrivateFileIfMissing(const std::string& name);
 
 // Replaces `name` with a new private file holding `text`.
 bool ReplacePrivateFile(const std::string& name, const std::string& text);

@@ -29,7 +29,7 @@ NoticeAnswer StderrNotice::MessageBox(NoticeOwner, const std::string& text,
                                       const std::string& caption, NoticeIcon,
                                       NoticeButtons buttons) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return buttons == NoticeButtons::YesNo ? NoticeAnswer::No : NoticeAnswer::Ok;
+  return SafeAnswer(buttons);
 }
 
 }  // namespace qs

@@ -40,8 +40,8 @@ class UserNotice {
 // The answer that changes nothing: OK where it is the only button, else Cancel or No.
 NoticeAnswer SafeAnswer(NoticeButtons buttons);
 
-// Writes message boxes to standard error as "caption: text" and answers them with the default
-// (OK, or No for a question); cursors and progress texts are ignored.
+// Writes message boxes to standard error as "caption: text" and answers them with the safe answer
+// (OK where it is the only button, else Cancel or No); cursors and progress texts are ignored.
 class StderrNotice : public UserNotice {
  public:
   NoticeAnswer MessageBox(NoticeOwner owner, const std::string& text, const std::string& caption,

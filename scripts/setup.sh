@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 libclang-rt-14-dev clang-format python3
   libpcap-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev prometheus-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  tshark iproute2 ethtool ieee-data libcap2-bin plc-utils faifa
+  tshark iproute2 ethtool ieee-data libcap2-bin plc-utils plc-utils-extra faifa
   qt6-base-dev qt6-svg-dev qt6-charts-dev xvfb xauth imagemagick xdotool openbox
   qt6-gtk-platformtheme optipng
   scdoc librsvg2-bin lintian desktop-file-utils appstream bash-completion man-db

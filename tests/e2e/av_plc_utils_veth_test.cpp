@@ -1,9 +1,9 @@
 // quillstream-sim with HomePlug AV devices at the far end of a veth pair, in its own network
 // namespace, queried from the near end by the plc-utils tools, a real client nobody here wrote:
 // plctool and int6k read the software version and the network information with the stations'
-// rates (the AV 1.1 and AV 1.0 forms), plctool sets a remote's and the local NMK, and plcstat,
-// where installed, lists the stations with their firmware. Skips without the tools, veth pairs
-// or namespaces.
+// rates (the AV 1.1 and AV 1.0 forms), plctool sets a remote's and the local NMK, and plcstat
+// lists the stations with their firmware. Skips without the tools (Debian's plc-utils and
+// plc-utils-extra, which setup.sh installs), veth pairs or namespaces.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -172,8 +172,8 @@ TEST_F(AvPlcUtilsVethTest, PlctoolSetsARemoteAndTheLocalNetworkMembershipKey) {
 }
 
 TEST_F(AvPlcUtilsVethTest, PlcstatListsTheStationsWithRatesAndFirmware) {
-  // plcstat is part of plc-utils upstream but not of Debian's package.
-  if (!test::OnPath("plcstat")) GTEST_SKIP() << "SKIPPED: plcstat (plc-utils) is not installed";
+  if (!test::OnPath("plcstat"))
+    GTEST_SKIP() << "SKIPPED: plcstat (Debian's plc-utils-extra) is not installed";
   ASSERT_NE(FirstVersion().out.find(kFirmware), std::string::npos) << SimulatorOutput();
   const std::vector<std::string> expected = {
       " LOC CCO 001 " + std::string(kLocal),

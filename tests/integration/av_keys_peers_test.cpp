@@ -1,6 +1,7 @@
 // Our HomePlug AV key derivation against programs nobody here wrote: plc-utils' key generator
 // (hpavkey) for a table of passwords, and the default keys plctool prints, which are those of the
-// public network password "HomePlugAV". Each check skips when its program is not installed.
+// public network password "HomePlugAV". Each check skips when its program is not installed
+// (hpavkey is in Debian's plc-utils-extra, plctool in plc-utils; setup.sh installs both).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -27,7 +28,8 @@ std::string Hex(const Bytes& bytes) {
 }
 
 TEST(AvKeysPeers, HpavkeyGivesTheSameNmkDakAndNid) {
-  if (!test::OnPath("hpavkey")) GTEST_SKIP() << "SKIPPED: hpavkey (plc-utils) is not installed";
+  if (!test::OnPath("hpavkey"))
+    GTEST_SKIP() << "SKIPPED: hpavkey (Debian's plc-utils-extra) is not installed";
   const std::vector<std::string> passwords = {
       "HomePlugAV",
       "HomePlugAV0123",

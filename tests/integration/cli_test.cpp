@@ -244,6 +244,60 @@ TEST_F(CliTest, SetAllDevicesMovesTheDevicesWhosePasswordIsKnown) {
   EXPECT_NE(scan.out.find("Network Type: Private"), std::string::npos) << scan.out;
 }
 
+// Ctrl-C during set-network --all: the device in hand is finished, no other is started, the
+// local device still follows, the database is saved, and the CLI lists what was done and what was
+// not before it ends with 130, as a shell reports a program Ctrl-C ended.
+TEST_F(CliTest, SetAllDevicesStoppedByCtrlCFinishesTheDeviceInHand) {
+  ASSERT_EQ(Sim({"scan"}).code, 0);
+  const char* known[][2] = {{"00:50:C2:4A:10:02", "ABCD-EFGH-IJKL-MNOP"},
+                            {"00:50:C2:4A:10:03", "QRST-UVWX-YZAB-CDEF"},
+                            {"00:50:C2:4A:10:04", "GHJK-LMNP-QRST-UVWX"},
+                            {"00:50:C2:4A:10:05", "2345-6789-ABCD-EFGH"},
+                            {"00:50:C2:4A:10:06", "MNOP-QRST-2345-6789"}};
+  for (const auto& [mac, password] : known)
+    ASSERT_EQ(Sim({"verify", mac}, std::string(password) + "\n").code, 0) << mac;
+
+  const fs::path in = root_ / "stdin", out = root_ / "set.out", err = root_ / "set.err";
+  std::ofstream(in) << "Our own net\n";
+  test::Process set = Start(OnSimulator({"set-network", "--all"}), {in, out, err});
+  ASSERT_TRUE(WaitFor(err, "Setting device 2 of 5: ")) << Slurp(err);
+  EXPECT_EQ(set.Stop(SIGINT), 130) << Slurp(err);
+  const std::string listed = Slurp(out), told = Slurp(err);
+
+  std::smatch stop;
+  ASSERT_TRUE(std::regex_search(told, stop,
+                                std::regex("quillstream-cli: interrupted: stopped after device "
+                                           "([0-9]) of 5; the devices not reached were left as "
+                                           "they were, and the database was saved.\n")))
+      << told;
+  const int reached = std::stoi(stop[1]);
+  EXPECT_GE(reached, 2);
+  ASSERT_LT(reached, 5) << "the operation ended before Ctrl-C came";
+  // No device past the one in hand was started.
+  EXPECT_EQ(told.find("Setting device " + std::to_string(reached + 1) + " of 5"), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("Attention!: Some Devices could not be added to your network."),
+            std::string::npos)
+      << told;
+  for (int i = 0; i < 5; ++i) {
+    const std::string mac = known[i][0];
+    const bool done = i < reached;
+    SCOPED_TRACE(mac);
+    EXPECT_NE(listed.find(mac + (done ? "  joined the network  Device "
+                                      : "  not reached: stopped before it, left as it was  "
+                                        "Device ")),
+              std::string::npos)
+        << listed;
+    ASSERT_NE(Stored(mac), nullptr);
+    EXPECT_EQ(Stored(mac)->network, done ? "Our own net" : "HomePlug");
+  }
+  // The local device follows (SavedBeforeToldTest shows it on the simulated network); the
+  // selected network is the new one.
+  const Outcome scan = Sim({"--json", "scan"});
+  ASSERT_EQ(scan.code, 0) << scan.err;
+  EXPECT_EQ(nlohmann::json::parse(scan.out)["privateNetwork"], true) << scan.out;
+}
+
 TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
   ASSERT_EQ(Sim({"scan"}, "", kTwoDevices).code, 0);
   // Typed in upper case with its dashes, so no other spelling is tried.
@@ -257,14 +311,31 @@ TEST_F(CliTest, AWrongPasswordIsRecordedWithNot) {
   ASSERT_NE(Stored("00:50:C2:4A:10:03"), nullptr);
   EXPECT_EQ(Stored("00:50:C2:4A:10:03")->password, "Not WRNG-WRNG-WRNG-WRNG");
 
-  // A password was entered, so deleting asks first; without an answer nothing goes.
-  const Outcome refused = Cli({"--data-dir", data_.string(), "delete", "00:50:C2:4A:10:03"});
+  // A password was entered, so deleting asks first; without an answer nothing goes, and the CLI
+  // says which question it answered with the safe answer, and why. setsid: no terminal to ask on.
+  const std::string question =
+      "\"Attention!: A Password for this device has been entered.  Are you sure you want to "
+      "delete it?\"";
+  const Outcome refused = test::RunCollecting({"setsid", "--wait", program_.string(), "--data-dir",
+                                               data_.string(), "delete", "00:50:C2:4A:10:03"},
+                                              "", TestEnvironment());
   EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("A Password for this device has been entered."), std::string::npos);
+  EXPECT_NE(refused.err.find("quillstream-cli: answered No to " + question +
+                             " (no terminal to ask on; --yes answers Yes)\n"),
+            std::string::npos)
+      << refused.err;
+  const Outcome no = Cli({"--data-dir", data_.string(), "--no", "delete", "00:50:C2:4A:10:03"});
+  EXPECT_EQ(no.code, 1);
+  EXPECT_NE(no.err.find("quillstream-cli: answered No to " + question + " (--no)\n"),
+            std::string::npos)
+      << no.err;
   EXPECT_NE(Stored("00:50:C2:4A:10:03"), nullptr);
   const Outcome removed =
       Cli({"--data-dir", data_.string(), "--yes", "delete", "00:50:C2:4A:10:03"});
   EXPECT_EQ(removed.code, 0) << removed.err;
+  EXPECT_NE(removed.err.find("quillstream-cli: answered Yes to " + question + " (--yes)\n"),
+            std::string::npos)
+      << removed.err;
   EXPECT_EQ(removed.out, "00:50:C2:4A:10:03  deleted  Device 2\n");
   EXPECT_EQ(Stored("00:50:C2:4A:10:03"), nullptr);
   EXPECT_NE(Stored("00:50:C2:4A:10:02"), nullptr);

@@ -265,7 +265,9 @@ TEST_F(HistoryWeekTest, AFileThatCannotBeUsedPausesTheRecorderOnly) {
       std::filesystem::remove(name);
     BuildNetwork();
     c.make();
-    ::chmod(kHistoryFileName, 0600);
+    // Private, as the recorder refuses a file (or a -wal or -shm beside it) others may open.
+    for (const char* name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+      ::chmod(name, 0600);
     const std::string before = test::Slurp(kHistoryFileName);
     {
       HistoryRecorder recorder(kHistoryFileName, [this] { return WallMs(); });

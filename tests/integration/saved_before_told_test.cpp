@@ -124,6 +124,7 @@ TEST_F(SavedBeforeToldTest, EndingStopsSetAllDevicesAfterTheDeviceInHand) {
   SetAllDevices(&page, SelectedTable().networkName);
   SetProgressWindow(nullptr);
 
+  EXPECT_EQ(DevicesReached(), 1);
   EXPECT_TRUE(OnNetwork(kKitchen, "Castle Network"));
   EXPECT_TRUE(OnNetwork(kGarage, "HomePlug"));
   EXPECT_TRUE(OnNetwork(kLocalMac, "Castle Network"));

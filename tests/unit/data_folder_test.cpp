@@ -1,10 +1,12 @@
 // Where the programs keep their data: the folder each combination of options and environment
-// chooses, a reading command that creates nothing, and the single-instance lock in that folder,
-// refused rather than skipped when its file cannot be used.
+// chooses, a reading command that creates nothing, a folder others own or may write refused with
+// its fix, and the single-instance lock in that folder, refused rather than skipped when its file
+// cannot be used.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +28,9 @@ namespace fs = std::filesystem;
 class DataFolderTest : public test::Fixture {
  protected:
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
+    // Newest first, so a variable set several times gets the value from before the test.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      const auto& [name, value] = *it;
       if (value)
         setenv(name.c_str(), value->c_str(), 1);
       else
@@ -110,6 +114,82 @@ TEST_F(DataFolderTest, AReadingCommandCreatesNothingAndReadsNothingFromTheStarti
   EXPECT_EQ(fs::current_path(), scratch / "xdg" / "quillstream");
 }
 
+// Like ssh's StrictModes: a data folder that another user owns, or that group or others may
+// write, is refused with the fix, however it was chosen and whether the command writes or only
+// reads; nothing is written into it. The folders the programs make pass, as do private ones.
+TEST_F(DataFolderTest, AFolderOthersOwnOrMayWriteIsRefusedWithTheFix) {
+  constexpr uid_t kNobody = 65534;
+  struct Folder {
+    const char* what;
+    mode_t mode;  // 0: the program makes it
+    bool anotherUser;
+    std::string problem;  // empty: used
+  };
+  std::vector<Folder> folders = {
+      {"made by the program", 0, false, ""},
+      {"private", 0700, false, ""},
+      {"readable by all", 0755, false, ""},
+      {"writable by all", 0777, false, "other users may write in it (mode 0777)"},
+      {"writable by the group", 0770, false, "other users may write in it (mode 0770)"},
+      {"writable by others only", 0703, false, "other users may write in it (mode 0703)"},
+      {"shared with the sticky bit", 01777, false, "other users may write in it (mode 1777)"},
+  };
+  // Only root can give a folder away.
+  if (::geteuid() == 0)
+    folders.push_back({"another user's", 0700, true, "it belongs to another user (uid 65534)"});
+  else
+    std::printf("SKIPPED: another user's folder needs root to give it away\n");
+  enum class Way { DataDir, QsDataDir, XdgDataHome };
+  const Way ways[] = {Way::DataDir, Way::QsDataDir, Way::XdgDataHome};
+  for (const Folder& f : folders) {
+    for (Way way : ways) {
+      for (bool writes : {true, false}) {
+        SCOPED_TRACE(std::string(f.what) + (writes ? ", writing" : ", reading") + ", way " +
+                     std::to_string(static_cast<int>(way)));
+        ASSERT_EQ(::chdir(scratch.c_str()), 0);
+        const fs::path base = scratch / "chosen";
+        fs::remove_all(base);
+        fs::create_directory(base);
+        const fs::path folder = way == Way::XdgDataHome ? base / "quillstream" : base / "data";
+        if (f.mode != 0) {
+          fs::create_directory(folder);
+          ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+          if (f.anotherUser) {
+            ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+          }
+        }
+        StartupOptions options;
+        Set("QS_DATA_DIR", way == Way::QsDataDir ? std::optional(folder.string()) : std::nullopt);
+        Set("XDG_DATA_HOME", base.string());
+        if (way == Way::DataDir) options.dataDir = folder.string();
+        const std::string error = PrepareDataFolder(options, writes);
+        EXPECT_EQ(options.dataFolder, folder.string());
+        if (f.problem.empty()) {
+          EXPECT_EQ(error, "");
+          // A reading command does not make the folder.
+          EXPECT_EQ(fs::exists(folder), writes || f.mode != 0);
+          continue;
+        }
+        const std::string fix = f.anotherUser
+                                    ? "choose a folder of your own with --data-dir, QS_DATA_DIR or "
+                                      "XDG_DATA_HOME."
+                                    : "make it yours alone with: chmod 700 " + folder.string() +
+                                          "\n(or choose another folder with --data-dir).";
+        EXPECT_EQ(error, "the data folder " + folder.string() + " is refused: " + f.problem +
+                             ".\nThe programs keep private files there (the database, the lock, "
+                             "the link history); " +
+                             fix);
+        EXPECT_TRUE(fs::is_empty(folder)) << "something was written into a refused folder";
+        // The fix mends it.
+        if (!f.anotherUser) {
+          ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+          EXPECT_EQ(PrepareDataFolder(options, writes), "");
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DataFolderTest, ALockFileThatCannotBeUsedIsARefusalNamingIt) {
   const fs::path folder = scratch / "data";
   const std::string lock = (folder / "quillstream.lock").string();
@@ -125,6 +205,20 @@ TEST_F(DataFolderTest, ALockFileThatCannotBeUsedIsARefusalNamingIt) {
       {"a symbolic link",
        [](const fs::path& path) { fs::create_symlink(path.parent_path() / "elsewhere", path); },
        " is a symbolic link"},
+      {"a file others may read",
+       [](const fs::path& path) {
+         std::ofstream(path) << "1\n";
+         fs::permissions(path, fs::perms(0644));
+       },
+       ": other users have permissions on it (mode 0644); make it private with: chmod 600 " +
+           (scratch / "data" / "quillstream.lock").string()},
+      {"a file the group may write",
+       [](const fs::path& path) {
+         std::ofstream(path) << "1\n";
+         fs::permissions(path, fs::perms(0620));
+       },
+       ": other users have permissions on it (mode 0620); make it private with: chmod 600 " +
+           (scratch / "data" / "quillstream.lock").string()},
   };
   // Root opens any file; the owner is what tells another user's lock apart.
   if (::geteuid() == 0)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/history_query.h"
@@ -309,6 +310,94 @@ TEST_F(HistoryStoreTest, AFileNotPrivateToTheUserIsRefused) {
   // Private again, it is used.
   ASSERT_EQ(::chmod(kHistoryFileName, 0600), 0);
   EXPECT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadWrite), HistoryProblem::None);
+}
+
+// SQLite takes up the -wal and -shm files beside the file whoever made them: one planted by
+// another user, opened up to others or not a regular file is refused, naming it, for reading and
+// writing, and left exactly as it is. The program's own private ones are used.
+TEST_F(HistoryStoreTest, AWalOrShmFileNotPrivateToTheUserIsRefused) {
+  ASSERT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadWrite), HistoryProblem::None);
+  ASSERT_EQ(store.Record(CycleAt(kStart, {Sample(kA, 10)})), HistoryProblem::None);
+  store.Close();
+  struct Case {
+    const char* file;
+    mode_t mode;
+    bool anotherUser;
+    bool link;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"history.sqlite-wal", 0666, true, false,
+       "history.sqlite-wal: it belongs to another user (uid 65534)"},
+      {"history.sqlite-wal", 0644, false, false,
+       "history.sqlite-wal: other users have permissions on it (mode 0644)"},
+      {"history.sqlite-shm", 0660, false, false,
+       "history.sqlite-shm: other users have permissions on it (mode 0660)"},
+      {"history.sqlite-shm", 0600, true, false,
+       "history.sqlite-shm: it belongs to another user (uid 65534)"},
+      {"history.sqlite-wal", 0600, false, true, "history.sqlite-wal: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.reason);
+    if (c.anotherUser && ::geteuid() != 0) {
+      std::printf("SKIPPED: %s needs root to give the file away\n", c.reason.c_str());
+      continue;
+    }
+    std::filesystem::remove("history.sqlite-wal");
+    std::filesystem::remove("history.sqlite-shm");
+    if (c.link) {
+      std::ofstream("elsewhere") << "planted";
+      std::filesystem::create_symlink("elsewhere", c.file);
+    } else {
+      std::ofstream(c.file) << "planted";
+      ASSERT_EQ(::chmod(c.file, c.mode), 0);
+      if (c.anotherUser) {
+        ASSERT_EQ(::chown(c.file, 65534, 65534), 0);
+      }
+    }
+    for (HistoryStore::Access access :
+         {HistoryStore::Access::ReadWrite, HistoryStore::Access::ReadOnly}) {
+      EXPECT_EQ(store.Open(kHistoryFileName, access), HistoryProblem::NotPrivate);
+      EXPECT_EQ(store.LastError(), c.reason);
+      EXPECT_FALSE(store.IsOpen());
+    }
+    EXPECT_EQ(test::Slurp(c.link ? "elsewhere" : c.file), "planted");
+  }
+  // Removed, the store makes its own again and finds what was recorded.
+  std::filesystem::remove("history.sqlite-wal");
+  std::filesystem::remove("history.sqlite-shm");
+  ASSERT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadWrite), HistoryProblem::None);
+  ASSERT_EQ(store.Record(CycleAt(kStart + kMinute, {Sample(kA, 11)})), HistoryProblem::None);
+  EXPECT_EQ(store.DeviceRows(HistoryResolution::kRaw, kA, kStart, kStart + kHourMs).size(), 2u);
+  struct stat info {};
+  ASSERT_EQ(::stat("history.sqlite-wal", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Two programs that open a new file at once (the window's recorder and another writer) end in
+// one file: the second never puts a file of its own in place of the first's, whose connection
+// would then write into a file that is gone while sharing the -wal of the new one.
+TEST_F(HistoryStoreTest, TwoWritersCreatingTheFileAtOnceShareIt) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* name : {"history.sqlite", "history.sqlite-wal", "history.sqlite-shm"})
+      std::filesystem::remove(name);
+    HistoryProblem problems[2] = {HistoryProblem::Failed, HistoryProblem::Failed};
+    auto write = [&problems](int writer) {
+      HistoryStore own;
+      problems[writer] = own.Open(kHistoryFileName, HistoryStore::Access::ReadWrite);
+      if (problems[writer] == HistoryProblem::None)
+        problems[writer] = own.Record(CycleAt(kStart + writer * kMinute, {Sample(kA, 10)}));
+    };
+    std::thread other(write, 1);
+    write(0);
+    other.join();
+    EXPECT_EQ(problems[0], HistoryProblem::None);
+    EXPECT_EQ(problems[1], HistoryProblem::None);
+    ASSERT_EQ(store.Open(kHistoryFileName, HistoryStore::Access::ReadOnly), HistoryProblem::None);
+    EXPECT_EQ(store.DeviceRows(HistoryResolution::kRaw, kA, kStart, kStart + kHourMs).size(), 2u);
+    store.Close();
+  }
 }
 
 // A version 1 file with one sample, then a second step that adds a column.

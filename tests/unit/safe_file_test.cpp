@@ -81,6 +81,25 @@ TEST_F(SafeFileTest, PutInPlaceReplacesALinkAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files, 3u);  // target, name, folder
 }
 
+// A file made only where nothing stands: private whatever the umask, and whatever stands under the
+// name (a file another program just made, a link) is left as it is and not followed.
+TEST_F(SafeFileTest, CreatePrivateFileIfMissingNeverReplacesOrFollows) {
+  const mode_t umask = ::umask(0277);
+  EXPECT_TRUE(CreatePrivateFileIfMissing("new"));
+  ::umask(umask);
+  EXPECT_EQ(ModeOf("new"), 0600u);
+  EXPECT_EQ(fs::file_size("new"), 0u);
+
+  ASSERT_TRUE(ReplacePrivateFile("theirs", "made first"));
+  EXPECT_TRUE(CreatePrivateFileIfMissing("theirs"));
+  EXPECT_EQ(test::Slurp("theirs"), "made first");
+  fs::create_symlink("elsewhere", "link");
+  EXPECT_TRUE(CreatePrivateFileIfMissing("link"));
+  EXPECT_FALSE(fs::exists("elsewhere"));
+  EXPECT_TRUE(fs::is_symlink("link"));
+  EXPECT_FALSE(CreatePrivateFileIfMissing("no-such-folder/file"));
+}
+
 // A file the user names for output, written whole or as a stream: nothing and a regular file are
 // written (the regular file replaced by a new inode, never opened for writing in place);
 // anything else is refused and left exactly as it was, and nothing is written where a link
